@@ -1,0 +1,241 @@
+// Internals shared by the parts of the embedded Oracle's session.
+#pragma once
+#include "platform/eora/eora_error.h"
+#include "platform/eora/eora_number.h"
+#include "platform/eora/eora_session.h"
+
+#include <sqlite3.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace eora {
+
+struct column_meta {
+    std::string name;
+    col_type type;
+    bool nullable = true;
+    std::string default_text; // as written in the DDL, empty when none
+    bool has_default = false;
+};
+
+struct trigger_meta {
+    std::string owner, name, column, seq_owner, seq_name;
+    bool understood = false; // the identity shape
+    bool when_null = true;
+};
+
+struct index_meta {
+    std::string owner, name, sqlite_name;
+    bool unique = false;
+    bool expr = false;
+    std::vector<std::string> cols; // columns, or the expression text
+    std::string constraint;        // constraint that owns it, if any
+};
+
+struct table_meta {
+    std::string owner, name, sqlite;
+    int64_t object_id = 0;
+    bool view = false;
+    std::vector<column_meta> cols;
+    std::vector<trigger_meta> triggers;
+    std::vector<index_meta> indexes;
+
+    int find(const std::string& col) const {
+        for (size_t i = 0; i < cols.size(); ++i)
+            if (cols[i].name == col) return static_cast<int>(i);
+        return -1;
+    }
+    // "OWNER"."TABLE"."COLUMN" as errors name it.
+    std::string qualified(const std::string& col) const {
+        return "\"" + owner + "\".\"" + name + "\".\"" + col + "\"";
+    }
+};
+
+// One value as SQLite stores it.
+struct stored {
+    int type = SQLITE_NULL; // SQLITE_NULL, SQLITE_INTEGER, SQLITE_TEXT, SQLITE_BLOB
+    int64_t i = 0;
+    std::string s;
+};
+
+// A statement kept prepared for the life of the connection.
+class cached_stmt {
+public:
+    cached_stmt() = default;
+    cached_stmt(const cached_stmt&) = delete;
+    cached_stmt& operator=(const cached_stmt&) = delete;
+    ~cached_stmt() { if (st) sqlite3_finalize(st); }
+    sqlite3_stmt* st = nullptr;
+};
+
+// A statement prepared for one use.
+class stmt_ptr {
+public:
+    stmt_ptr() = default;
+    explicit stmt_ptr(sqlite3_stmt* s) : st(s) {}
+    stmt_ptr(stmt_ptr&& o) noexcept : st(o.st) { o.st = nullptr; }
+    stmt_ptr& operator=(stmt_ptr&& o) noexcept { std::swap(st, o.st); return *this; }
+    stmt_ptr(const stmt_ptr&) = delete;
+    stmt_ptr& operator=(const stmt_ptr&) = delete;
+    ~stmt_ptr() { if (st) sqlite3_finalize(st); }
+    sqlite3_stmt* get() const { return st; }
+    sqlite3_stmt* release() { auto* s = st; st = nullptr; return s; }
+private:
+    sqlite3_stmt* st = nullptr;
+};
+
+struct name_ref {
+    std::string owner, name;
+};
+
+struct session::impl {
+    sqlite3* db = nullptr;
+    std::string user;
+    service_settings* settings = nullptr;
+    bool in_txn = false;
+    int64_t synced_changes = 0; // sqlite3_total_changes64 when last synced outside a transaction
+    bool commit_after = false; // the statement running is committed on success
+    int64_t data_version = -1;
+    std::map<std::pair<std::string, std::string>, std::shared_ptr<table_meta>> tables;
+    std::unordered_map<std::string, std::unique_ptr<cached_stmt>> stmts;
+
+    ~impl();
+
+    // Raises the ORA error for a SQLite failure.
+    [[noreturn]] void sqlite_fail(int rc, const char* context = nullptr);
+    // A full service file answers as a full tablespace does: ORA-01653 (table),
+    // ORA-01654 (index) or ORA-01691 (LOB segment) naming the segment.
+    [[noreturn]] void segment_full(int number, const std::string& owner, const std::string& segment);
+    sqlite3_stmt* cached(const std::string& sql);
+    stmt_ptr prepare_once(const std::string& sql);
+    void exec(const std::string& sql);
+    void step_done(sqlite3_stmt* st);
+
+    void check_version();
+    void invalidate() { tables.clear(); }
+    std::shared_ptr<table_meta> table(const std::string& owner, const std::string& name);
+    std::shared_ptr<table_meta> table_by_sqlite(const std::string& sqlite_name);
+    bool user_exists(const std::string& name);
+    int64_t new_object(const std::string& owner, const std::string& name, const std::string& type, int ns);
+    bool object_exists(const std::string& owner, const std::string& name, int ns);
+    std::string next_sys_name();
+
+    void begin_write();
+    void commit();
+    void rollback();
+    // Makes every commit so far survive a power loss. Commits themselves do not
+    // wait for the disk; a table's DDL and the end of the session do.
+    void sync_to_disk();
+
+    std::string nextval(const std::string& owner, const std::string& name);
+    void create_views();
+    // Indexes of the dictionary by table, so that a lookup of one table's
+    // columns, keys or indexes does not read the whole dictionary.
+    void ensure_dictionary_indexes();
+    void register_functions();
+};
+
+// Binding helpers.
+void bind_stored(sqlite3_stmt* st, int idx, const stored& v);
+void bind_text(sqlite3_stmt* st, int idx, const std::string& s);
+// A bound value of a statement: '' is NULL, numbers in their stored form.
+void bind_value(sqlite3_stmt* st, int idx, const value& v);
+
+// Oracle ROWID text of a row of a table.
+std::string encode_rowid(int64_t object_id, int64_t row);
+// Row number of a ROWID for the table, -1 for another table; ORA-01410 when malformed.
+int64_t decode_rowid(const std::string& text, int64_t object_id);
+
+// SQL quoting for SQLite.
+std::string q_ident(const std::string& s);
+std::string q_text(const std::string& s);
+// SQLite name of the index that enforces a composite unique key over rows with some NULL key columns.
+std::string partial_null_index(const std::string& index_sqlite_name);
+
+// The stored form of a number: integer, double when exact, else text.
+stored stored_number(const decimal& d);
+// Coerces a value to a column; raises the ORA error Oracle gives. Byte
+// lengths are those of the database character set `charset`.
+stored coerce(const value& v, const column_meta& c, const table_meta& t, bool for_update,
+              const std::string& charset = "AL32UTF8");
+// Reads a stored value of a column of type `t` back to an Oracle value.
+value read_value(sqlite3_stmt* st, int col, const col_type& t);
+
+// Parser over tokens.
+class parser {
+public:
+    parser(const std::vector<token>& t, size_t pos = 0) : t_(t), i_(pos) {}
+    const token& peek(size_t k = 0) const {
+        size_t j = i_ + k;
+        return j < t_.size() ? t_[j] : t_.back();
+    }
+    const token& next() {
+        const token& r = peek();
+        if (i_ < t_.size() - 1) ++i_;
+        return r;
+    }
+    size_t pos() const { return i_; }
+    void seek(size_t p) { i_ = p; }
+    bool accept_kw(std::string_view k) {
+        if (peek().is_kw(k)) { next(); return true; }
+        return false;
+    }
+    bool accept_op(std::string_view o) {
+        if (peek().is_op(o)) { next(); return true; }
+        return false;
+    }
+    void expect_kw(std::string_view k, int err = 905) {
+        if (!accept_kw(k)) raise(err);
+    }
+    void expect_op(std::string_view o, int err) {
+        if (!accept_op(o)) raise(err);
+    }
+    // An identifier, folded when unquoted.
+    std::string name(int err = 904);
+    // [owner.]name, owner defaulting to `user`.
+    name_ref qualified(const std::string& user, int err = 903);
+    // The statement ends here (an optional ';' allowed).
+    void end();
+    bool at_end() const { return peek().kind == tok::end || (peek().is_op(";") && peek(1).kind == tok::end); }
+    const std::vector<token>& tokens() const { return t_; }
+
+private:
+    const std::vector<token>& t_;
+    size_t i_;
+};
+
+// Parses a column type at the parser; raises ORA-00902 and the length errors.
+col_type parse_type(parser& p);
+
+} // namespace eora
+
+namespace eora {
+
+// Statement runners (one file each).
+exec_result run_query(session::impl& s, const statement& st, const std::vector<value>& binds, bool parse_only);
+exec_result run_insert(session::impl& s, const statement& st, const std::vector<value>& binds, bool parse_only);
+exec_result run_update(session::impl& s, const statement& st, const std::vector<value>& binds, bool parse_only);
+exec_result run_delete(session::impl& s, const statement& st, const std::vector<value>& binds, bool parse_only);
+exec_result run_ddl(session::impl& s, const statement& st, const std::vector<value>& binds, bool parse_only);
+
+// Translates an Oracle condition or expression over the tokens [b, e) to
+// SQLite. `tables` are the tables in scope (for ROWID); binds become ?N.
+struct translation {
+    std::string sql;
+    std::vector<std::shared_ptr<table_meta>> tables;
+    std::vector<std::string> aliases;
+    bool for_update = false;
+    bool writes = false; // uses NEXTVAL
+};
+translation translate(session::impl& s, const statement& st, size_t b, size_t e,
+                      std::vector<std::shared_ptr<table_meta>> tables = {}, std::vector<std::string> aliases = {});
+
+// Evaluates one literal expression (numbers, text, NULL, binds, to_date,
+// to_timestamp, EMPTY_CLOB/BLOB, SYSDATE, seq.NEXTVAL) at the parser.
+value eval_literal(session::impl& s, parser& p, const statement& st, const std::vector<value>& binds);
+
+} // namespace eora

@@ -1,0 +1,133 @@
+#include "platform/mssx/tds/tds_text.h"
+#include <cstdint>
+
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+// Code points of 0x80..0x9F in code page 1252; 0 where the code page has none.
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
+    0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+
+// Next code point of UTF-8 text; malformed bytes give U+FFFD one byte at a time.
+char32_t next_code_point(std::string_view s, size_t& i)
+{
+    unsigned char c = static_cast<unsigned char>(s[i++]);
+    if (c < 0x80) return c;
+    int extra = (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
+    if (extra < 0 || i + static_cast<size_t>(extra) > s.size()) return kReplacement;
+    char32_t cp = c & (0x3F >> extra);
+    for (int k = 0; k < extra; ++k) {
+        unsigned char d = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
+        if ((d & 0xC0) != 0x80) return kReplacement;
+        cp = (cp << 6) | (d & 0x3F);
+    }
+    i += static_cast<size_t>(extra);
+    static constexpr char32_t min_for[] = {0, 0x80, 0x800, 0x10000};
+    if (cp < min_for[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return kReplacement;
+    return cp;
+}
+
+void put_utf8(std::string& out, char32_t cp)
+{
+    if (cp < 0x80) out += static_cast<char>(cp);
+    else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+void put_unit(std::string& out, uint32_t u)
+{
+    out += static_cast<char>(u & 0xFF);
+    out += static_cast<char>(u >> 8);
+}
+
+} // namespace
+
+std::string tds_utf16le(std::string_view utf8)
+{
+    std::string out;
+    out.reserve(utf8.size() * 2);
+    size_t i = 0;
+    while (i < utf8.size()) {
+        unsigned char c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x80) { // the common case, without the decoder
+            put_unit(out, c);
+            ++i;
+            continue;
+        }
+        char32_t cp = next_code_point(utf8, i);
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            put_unit(out, 0xD800 + (cp >> 10));
+            put_unit(out, 0xDC00 + (cp & 0x3FF));
+        } else put_unit(out, cp);
+    }
+    return out;
+}
+
+std::string tds_utf8_from_utf16le(std::string_view bytes)
+{
+    std::string out;
+    out.reserve(bytes.size() / 2);
+    size_t n = bytes.size() / 2;
+    auto unit = [&](size_t k) {
+        return static_cast<uint32_t>(static_cast<unsigned char>(bytes[2 * k])) |
+               (static_cast<uint32_t>(static_cast<unsigned char>(bytes[2 * k + 1])) << 8);
+    };
+    for (size_t k = 0; k < n; ++k) {
+        uint32_t u = unit(k);
+        if (u < 0x80) { out += static_cast<char>(u); continue; }
+        if (u >= 0xD800 && u <= 0xDBFF && k + 1 < n) {
+            uint32_t v = unit(k + 1);
+            if (v >= 0xDC00 && v <= 0xDFFF) {
+                put_utf8(out, 0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00));
+                ++k;
+                continue;
+            }
+        }
+        if (u >= 0xD800 && u <= 0xDFFF) u = kReplacement;
+        put_utf8(out, u);
+    }
+    return out;
+}
+
+std::string tds_cp1252(std::string_view utf8)
+{
+    std::string out;
+    out.reserve(utf8.size());
+    size_t i = 0;
+    while (i < utf8.size()) {
+        char32_t cp = next_code_point(utf8, i);
+        if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) { out += static_cast<char>(cp); continue; }
+        char mapped = '?';
+        for (int k = 0; k < 32; ++k)
+            if (kCp1252High[k] != 0 && kCp1252High[k] == cp) mapped = static_cast<char>(0x80 + k);
+        out += mapped;
+    }
+    return out;
+}
+
+std::string tds_utf8_from_cp1252(std::string_view bytes)
+{
+    std::string out;
+    out.reserve(bytes.size());
+    for (char ch : bytes) {
+        unsigned char c = static_cast<unsigned char>(ch);
+        if (c < 0x80) out += ch;
+        else if (c < 0xA0) put_utf8(out, kCp1252High[c - 0x80] ? kCp1252High[c - 0x80] : kReplacement);
+        else put_utf8(out, c);
+    }
+    return out;
+}
