@@ -1,0 +1,60 @@
+#include "platform/eora/eora_privileges.h"
+#include "tests/platform/eora/eora_test_service.h"
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+
+namespace {
+
+class EoraCli : public eora_test::service {
+protected:
+    void SetUp() override
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = std::filesystem::temp_directory_path() / ("eora_cli_" + std::to_string(::getpid()) + "_" + info->name());
+        std::filesystem::remove_all(dir);
+        file = (dir / "ORCL.db").string();
+        ASSERT_EQ(cli("create-service " + dir.string() + " orcl manager"), 0);
+        s = std::make_unique<eora::session>(file, "SYSTEM", "manager");
+    }
+    // The client's exit status.
+    int cli(const std::string& args)
+    {
+        const std::string cmd = std::string(TVX_ORA_CLI) + " " + args + " >/dev/null 2>&1";
+        const int rc = std::system(cmd.c_str());
+        return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    }
+    std::vector<std::string> privileges_of(const std::string& user)
+    {
+        return run("select privilege from dba_sys_privs where grantee = '" + user + "' order by privilege");
+    }
+};
+
+TEST_F(EoraCli, CreateUserGrantsWhatAConversionNeedsUnlessToldOtherwise)
+{
+    ASSERT_EQ(cli("create-user " + dir.string() + " orcl manager scott tiger"), 0);
+    std::vector<std::string> expected;
+    for (std::string_view p : eora::priv::converter_set()) expected.push_back(std::string(p) + "|");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(privileges_of("SCOTT"), expected);
+    EXPECT_NO_THROW(eora::session(file, "SCOTT", "tiger"));
+
+    ASSERT_EQ(cli("create-user " + dir.string() + " orcl manager bare pw --no-grants"), 0);
+    EXPECT_TRUE(privileges_of("BARE").empty());
+    try {
+        eora::session refused(file, "BARE", "pw");
+        ADD_FAILURE() << "a user without grants logged on";
+    } catch (const eora::eora_error& e) {
+        EXPECT_EQ(e.number(), 1045);
+    }
+
+    ASSERT_EQ(cli("create-user " + dir.string() + " orcl manager few pw --grant 'CREATE SESSION, CREATE TABLE'"), 0);
+    EXPECT_EQ(privileges_of("FEW"), (std::vector<std::string>{"CREATE SESSION|", "CREATE TABLE|"}));
+    // An unknown privilege is refused, and the usage is shown for an unknown option.
+    EXPECT_NE(cli("create-user " + dir.string() + " orcl manager odd pw --grant 'CREATE NOTHING'"), 0);
+    EXPECT_TRUE(privileges_of("ODD").empty());
+    EXPECT_EQ(cli("create-user " + dir.string() + " orcl manager other pw --grants"), 2);
+}
+
+} // namespace
