@@ -1,5 +1,12 @@
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
+#include <QStyle>
+
+#include <set>
+#include <vector>
 
 #include "GUI2/dlg_error_continue.h"
 #include "GUI2/dlg_error_ex.h"
@@ -46,4 +53,49 @@ TEST_F(error_dialog_test, internal_error_dialog_copies_the_text_and_names_the_wi
     EXPECT_EQ(dlg.DoModal(), dlg_error_ex_base::k_copy);
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdWString(), L"Internal error: \ncode=41");
     shell.DestroyWindow();
+}
+
+namespace {
+
+// The picture of the dialog's icon control, as drawn.
+QImage icon_of(HWND dialog)
+{
+    for (HWND c : ui_automation::controls(dialog))
+        if (auto* label = qobject_cast<QLabel*>(ui_automation::widget(c)); label && !label->pixmap().isNull())
+            return label->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    return QImage();
+}
+
+} // namespace
+
+TEST_F(error_dialog_test, both_error_dialogs_show_the_themes_error_icon)
+{
+    const QImage expected = QApplication::style()
+                                ->standardIcon(QStyle::SP_MessageBoxCritical)
+                                .pixmap(QApplication::style()->pixelMetric(QStyle::PM_MessageBoxIconSize))
+                                .toImage()
+                                .convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(expected.isNull());
+    std::vector<QImage> shown;
+    auto look = [&](HWND h) {
+        shown.push_back(icon_of(h));
+        SendMessageW(h, WM_CLOSE);
+    };
+    ui_automation::queue_modal(look);
+    dlg_error_continue<115>(L"text").DoModal();
+    ui_automation::queue_modal([&](HWND h) {
+        shown.push_back(icon_of(h));
+        ui_automation::click(h, IDOK);
+    });
+    dlg_error_ex<114>(L"text").DoModal();
+    ASSERT_EQ(shown.size(), 2u);
+    for (const QImage& img : shown) {
+        ASSERT_FALSE(img.isNull());
+        EXPECT_EQ(img.size(), expected.size());
+        EXPECT_TRUE(img == expected) << "not the theme's icon";
+        std::set<QRgb> colours;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) colours.insert(img.pixel(x, y));
+        EXPECT_GT(colours.size(), 2u) << "a flat square, not an icon";
+    }
 }
