@@ -17,8 +17,8 @@
 
 namespace {
 
-constexpr int kRows = 100000;
-constexpr int kRowsPerInsert = 1000;
+constexpr int k_rows = 100000;
+constexpr int k_rows_per_insert = 1000;
 
 std::string driver_path()
 {
@@ -86,10 +86,10 @@ int main()
             "CREATE TABLE mixed (id int NOT NULL PRIMARY KEY, name nvarchar(40) NULL, code varchar(10) NULL,"
             " price decimal(12,2) NULL, ratio float NULL, born datetime NULL, flag bit NULL, tag uniqueidentifier NULL,"
             " raw varbinary(16) NULL)");
-        for (int b = 0; b < kRows / kRowsPerInsert; ++b) {
+        for (int b = 0; b < k_rows / k_rows_per_insert; ++b) {
             std::string sql = "INSERT INTO mixed VALUES ";
-            for (int k = 0; k < kRowsPerInsert; ++k) {
-                int id = b * kRowsPerInsert + k;
+            for (int k = 0; k < k_rows_per_insert; ++k) {
+                int id = b * k_rows_per_insert + k;
                 char row[400];
                 std::snprintf(row, sizeof row,
                               "%s(%d, N'name %d \xC3\xA9', 'C%d', %d.%02d, %d.25, '2001-02-%02d 10:11:12.123', %d,"
@@ -131,5 +131,5 @@ int main()
     std::printf("%-34s %10s %12s\n", "path", "rows", "rows/s");
     std::printf("%-34s %10ld %12.0f\n", "file: (embedded, direct)", direct_rows, direct_rows / direct);
     std::printf("%-34s %10ld %12.0f\n", "TDS endpoint (unixODBC+FreeTDS)", tds_rows, tds_rows / endpoint);
-    return tds_rows == kRows && direct_rows == kRows ? 0 : 1;
+    return tds_rows == k_rows && direct_rows == k_rows ? 0 : 1;
 }

@@ -15,16 +15,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1) return 0;
     std::string_view all(reinterpret_cast<const char*>(data), size);
     std::string_view body = all.substr(1);
-    uint32_t version = (data[0] & 1) ? tds::kTds74 : tds::kTds71;
+    uint32_t version = (data[0] & 1) ? tds::k_tds74 : tds::k_tds71;
     try {
         switch (data[0] >> 1 & 7) {
         case 0: {
             tds_message_assembler a(tds_max_request_size());
-            while (body.size() >= tds::kHeaderSize) {
-                tds_packet_header h = tds_parse_packet_header(body.substr(0, tds::kHeaderSize));
-                size_t n = std::min<size_t>(h.length - tds::kHeaderSize, body.size() - tds::kHeaderSize);
-                if (a.add(h, body.substr(tds::kHeaderSize, n))) a.take();
-                body = body.substr(tds::kHeaderSize + n);
+            while (body.size() >= tds::k_header_size) {
+                tds_packet_header h = tds_parse_packet_header(body.substr(0, tds::k_header_size));
+                size_t n = std::min<size_t>(h.length - tds::k_header_size, body.size() - tds::k_header_size);
+                if (a.add(h, body.substr(tds::k_header_size, n))) a.take();
+                body = body.substr(tds::k_header_size + n);
             }
             break;
         }

@@ -294,8 +294,8 @@ mssx_result mssx_connection::schema_foreign_keys(const mssx_restrictions& r)
 }
 
 // The COLLATION of the index schema rowset: DB_COLLATION_ASC, DB_COLLATION_DESC.
-constexpr int64_t kCollationAsc = 1;
-constexpr int64_t kCollationDesc = 2;
+constexpr int64_t k_collation_asc = 1;
+constexpr int64_t k_collation_desc = 2;
 
 mssx_result mssx_connection::schema_indexes(const mssx_restrictions& r)
 {
@@ -356,7 +356,7 @@ mssx_result mssx_connection::schema_indexes(const mssx_restrictions& r)
                                     ix->columns[i],
                                     mssx_value(),
                                     mssx_value(),
-                                    ix->is_descending(i) ? kCollationDesc : kCollationAsc,
+                                    ix->is_descending(i) ? k_collation_desc : k_collation_asc,
                                     rows,
                                     mssx_value(),
                                     text_or_null(ix->filter),

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr int kMsgUnexpectedEnd = 4832;
+constexpr int k_msg_unexpected_end = 4832;
 
 int hex_digit(char c)
 {
@@ -64,7 +64,7 @@ std::vector<std::vector<std::optional<std::string>>> mssx_read_bulk_file(const s
                           ? 2
                           : 0;
         text = mssx_utf8_of_utf16le(bytes.substr(skip));
-    } else if (f.code_page == 0 || f.code_page == kMssxUtf8CodePage) {
+    } else if (f.code_page == 0 || f.code_page == k_mssx_utf8_code_page) {
         text = bytes;
         if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
     } else
@@ -84,7 +84,7 @@ std::vector<std::vector<std::optional<std::string>>> mssx_read_bulk_file(const s
                 if (i + 1 == fields && pos <= text.size())
                     end = text.size();
                 else
-                    throw mssx_error(kMsgUnexpectedEnd,
+                    throw mssx_error(k_msg_unexpected_end,
                                      "Bulk load: An unexpected end of file was encountered in the data file.");
             }
             std::string v = text.substr(pos, end - pos);

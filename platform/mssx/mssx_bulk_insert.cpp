@@ -8,9 +8,9 @@
 
 namespace {
 
-constexpr int kMsgNoFile = 4860;
-constexpr int kMsgConversion = 4864;
-constexpr int kMsgNotSupported = 50000;
+constexpr int k_msg_no_file = 4860;
+constexpr int k_msg_conversion = 4864;
+constexpr int k_msg_not_supported = 50000;
 
 std::string hex_bytes(const std::string& text)
 {
@@ -73,16 +73,16 @@ void mssx_batch_runner::bulk_insert(size_t p, size_t e)
                 if (v == "WIDECHAR" || v == "WIDENATIVE")
                     f.widechar = true;
                 else if (v != "CHAR")
-                    throw mssx_error(kMsgNotSupported,
+                    throw mssx_error(k_msg_not_supported,
                                      "DATAFILETYPE = '" + value + "' is not supported by the embedded server.");
             } else if (opt == "CODEPAGE") {
                 std::string v = mssx_upper(value);
                 if (v == "RAW")
                     f.code_page = 0;
                 else if (v == "ACP")
-                    f.code_page = kMssxDefaultCodePage;
+                    f.code_page = k_mssx_default_code_page;
                 else if (v == "OEM")
-                    throw mssx_error(kMsgNotSupported, "CODEPAGE = 'OEM' is not supported by the embedded server.");
+                    throw mssx_error(k_msg_not_supported, "CODEPAGE = 'OEM' is not supported by the embedded server.");
                 else
                     f.code_page = static_cast<int>(number());
             } else if (opt == "FIRSTROW")
@@ -100,7 +100,7 @@ void mssx_batch_runner::bulk_insert(size_t p, size_t e)
                 if (!T[k].is_op("(")) mssx_syntax_error(T[k]);
                 k = mssx_match_paren(T, k, close) + 1;
             } else
-                throw mssx_error(kMsgNotSupported,
+                throw mssx_error(k_msg_not_supported,
                                  "BULK INSERT ... WITH (" + opt + ") is not supported by the embedded server.");
             if (k < close && !T[k].is_op(",")) mssx_syntax_error(T[k]);
             if (k < close) ++k;
@@ -117,8 +117,8 @@ void mssx_batch_runner::bulk_insert(size_t p, size_t e)
     if (path.is_relative() && !s.data_dir.empty()) path = std::filesystem::path(s.data_dir) / path;
     std::ifstream in(path, std::ios::binary);
     if (!in)
-        throw mssx_error(kMsgNoFile, "Cannot bulk load. The file \"" + file +
-                                         "\" does not exist or you don't have file access rights.");
+        throw mssx_error(k_msg_no_file, "Cannot bulk load. The file \"" + file +
+                                            "\" does not exist or you don't have file access rights.");
     std::stringstream bytes;
     bytes << in.rdbuf();
 
@@ -145,7 +145,7 @@ void mssx_batch_runner::bulk_insert(size_t p, size_t e)
                         v = col.type.is_binary() ? mssx_value(mssx_blob{hex_bytes(*row[j])}) : mssx_value(*row[j]);
                         v = mssx_convert(col.type, *v, s.dateformat);
                     } catch (const mssx_error&) {
-                        throw mssx_error(kMsgConversion,
+                        throw mssx_error(k_msg_conversion,
                                          "Bulk load data conversion error (type mismatch or invalid character for "
                                          "the specified codepage) for row " +
                                              std::to_string(count + f.first_row) + ", column " + std::to_string(j + 1) +

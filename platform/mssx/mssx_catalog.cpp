@@ -4,7 +4,7 @@
 #include "platform/mssx/mssx_rowversion.h"
 
 namespace {
-const char* kDictionary = R"SQL(
+const char* k_dictionary = R"SQL(
 CREATE TABLE IF NOT EXISTS mssx_schemas(name TEXT PRIMARY KEY COLLATE NOCASE);
 INSERT OR IGNORE INTO mssx_schemas VALUES('dbo');
 INSERT OR IGNORE INTO mssx_schemas VALUES('guest');
@@ -32,8 +32,8 @@ CREATE INDEX IF NOT EXISTS mssx_foreign_keys_ref ON mssx_foreign_keys(ref_table 
 CREATE INDEX IF NOT EXISTS mssx_objects_name ON mssx_objects(name);
 )SQL";
 // mssx_indexes.descending: one letter a column
-constexpr char kDescendingFlag = 'D';
-constexpr char kAscendingFlag = 'A';
+constexpr char k_descending_flag = 'D';
+constexpr char k_ascending_flag = 'A';
 
 // How many definitions and lookups are kept: the last few tables a client works on.
 constexpr size_t kept_tables = 64;
@@ -111,14 +111,14 @@ bool mssx_catalog::dictionary_current()
 void mssx_catalog::ensure_dictionary()
 {
     if (dictionary_current()) return;
-    db_.exec(kDictionary);
+    db_.exec(k_dictionary);
     // files written before index columns had a direction
     bool has_direction = false;
     auto cols = db_.prepare("PRAGMA table_info(mssx_indexes)");
     while (cols.step()) has_direction = has_direction || cols.text(1) == "descending";
     cols.reset();
     if (!has_direction) db_.exec("ALTER TABLE mssx_indexes ADD COLUMN descending TEXT NOT NULL DEFAULT ''");
-    db_.exec("INSERT INTO mssx_dbts SELECT " + std::to_string(kMssxFirstDbts) +
+    db_.exec("INSERT INTO mssx_dbts SELECT " + std::to_string(k_mssx_first_dbts) +
              " WHERE NOT EXISTS (SELECT 1 FROM mssx_dbts)");
 }
 
@@ -351,7 +351,7 @@ std::optional<mssx_table_def> mssx_catalog::read_table(const std::string& schema
     ix.bind(1, t.object_id);
     while (ix.step()) {
         std::vector<bool> desc;
-        for (char f : ix.text(7)) desc.push_back(f == kDescendingFlag);
+        for (char f : ix.text(7)) desc.push_back(f == k_descending_flag);
         t.indexes.push_back({ix.text(0), ix.integer(1) != 0, ix.integer(2) != 0, ix.integer(3) != 0, ix.integer(4) != 0,
                              mssx_split_names(ix.text(5)), ix.text(6), desc});
     }
@@ -426,7 +426,7 @@ void mssx_catalog::save_table(const mssx_table_def& t, bool is_new)
             .bind(8, mssx_join_names(d.columns))
             .bind(9, d.filter);
         std::string desc;
-        for (size_t c = 0; c < d.columns.size(); ++c) desc += d.is_descending(c) ? kDescendingFlag : kAscendingFlag;
+        for (size_t c = 0; c < d.columns.size(); ++c) desc += d.is_descending(c) ? k_descending_flag : k_ascending_flag;
         x.bind(10, desc);
         x.step();
     }

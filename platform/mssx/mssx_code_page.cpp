@@ -7,15 +7,15 @@
 
 namespace {
 
-constexpr char32_t kReplacement = 0xFFFD;
-constexpr char32_t kFirstSupplementary = 0x10000;
-constexpr char32_t kHighSurrogate = 0xD800, kLowSurrogate = 0xDC00, kSurrogateEnd = 0xE000;
+constexpr char32_t k_replacement = 0xFFFD;
+constexpr char32_t k_first_supplementary = 0x10000;
+constexpr char32_t k_high_surrogate = 0xD800, k_low_surrogate = 0xDC00, k_surrogate_end = 0xE000;
 
 // Windows-1252's characters at 0x80..0x9F; the bytes it leaves undefined map to the C1 control of their value.
-constexpr std::array<char32_t, 32> kCp1252High = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                                  0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr std::array<char32_t, 32> k_cp1252_high = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                                    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 template <typename F>
 void for_each_code_point(const std::string& s, F f)
@@ -24,7 +24,7 @@ void for_each_code_point(const std::string& s, F f)
         unsigned char c = static_cast<unsigned char>(s[i]);
         size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
         if (n == 0 || i + n > s.size()) {
-            f(kReplacement, std::string_view(&s[i], 1));
+            f(k_replacement, std::string_view(&s[i], 1));
             ++i;
             continue;
         }
@@ -42,7 +42,7 @@ void append_utf8(std::string& out, char32_t c)
     else if (c < 0x800) {
         out += static_cast<char>(0xC0 | (c >> 6));
         out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < kFirstSupplementary) {
+    } else if (c < k_first_supplementary) {
         out += static_cast<char>(0xE0 | (c >> 12));
         out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (c & 0x3F));
@@ -58,8 +58,8 @@ void append_utf8(std::string& out, char32_t c)
 int cp1252_byte(char32_t c)
 {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<int>(c);
-    for (size_t i = 0; i < kCp1252High.size(); ++i)
-        if (kCp1252High[i] == c) return static_cast<int>(0x80 + i);
+    for (size_t i = 0; i < k_cp1252_high.size(); ++i)
+        if (k_cp1252_high[i] == c) return static_cast<int>(0x80 + i);
     return -1;
 }
 
@@ -118,7 +118,7 @@ private:
 template <typename F>
 void encode(const std::string& utf8, int code_page, F f)
 {
-    if (code_page == kMssxDefaultCodePage) {
+    if (code_page == k_mssx_default_code_page) {
         for_each_code_point(utf8, [&](char32_t c, std::string_view) {
             int b = cp1252_byte(c);
             f(std::string_view(), b < 0 ? std::string() : std::string(1, static_cast<char>(b)), b >= 0);
@@ -128,7 +128,7 @@ void encode(const std::string& utf8, int code_page, F f)
     converter cv(iconv_name(code_page), "UTF-8");
     std::string one;
     for_each_code_point(utf8, [&](char32_t c, std::string_view bytes) {
-        bool ok = c != kReplacement && cv.ok() && cv.run(bytes, one);
+        bool ok = c != k_replacement && cv.ok() && cv.run(bytes, one);
         f(bytes, ok ? one : std::string(), ok);
     });
 }
@@ -139,8 +139,8 @@ int mssx_code_page_of(const std::string& collation)
 {
     std::string c;
     for (char ch : collation) c += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    if (c.empty()) return kMssxDefaultCodePage;
-    if (c.find("_UTF8") != std::string::npos) return kMssxUtf8CodePage;
+    if (c.empty()) return k_mssx_default_code_page;
+    if (c.find("_UTF8") != std::string::npos) return k_mssx_utf8_code_page;
     if (c.starts_with("SQL_LATIN1_GENERAL_CP437")) return 437;
     if (c.starts_with("SQL_LATIN1_GENERAL_CP850")) return 850;
     if (c.starts_with("SQL_LATIN1_GENERAL_CP1250")) return 1250;
@@ -189,18 +189,18 @@ int mssx_code_page_of(const std::string& collation)
                                                         {"THAI", 874}};
     for (const auto& [prefix, page] : pages)
         if (c.starts_with(prefix)) return page;
-    return kMssxDefaultCodePage;
+    return k_mssx_default_code_page;
 }
 
 std::string mssx_fit_code_page(const std::string& utf8, int code_page)
 {
-    if (code_page == kMssxUtf8CodePage) return utf8;
+    if (code_page == k_mssx_utf8_code_page) return utf8;
     // plain ASCII is in every page
     bool ascii = true;
     for (unsigned char c : utf8) ascii = ascii && c < 0x80;
     if (ascii) return utf8;
     std::string out;
-    if (code_page == kMssxDefaultCodePage) {
+    if (code_page == k_mssx_default_code_page) {
         for_each_code_point(utf8, [&](char32_t c, std::string_view bytes) {
             if (cp1252_byte(c) < 0)
                 out += '?';
@@ -220,7 +220,7 @@ std::string mssx_fit_code_page(const std::string& utf8, int code_page)
 
 std::string mssx_to_code_page(const std::string& utf8, int code_page)
 {
-    if (code_page == kMssxUtf8CodePage) return utf8;
+    if (code_page == k_mssx_utf8_code_page) return utf8;
     std::string out;
     encode(utf8, code_page, [&](std::string_view, const std::string& page_bytes, bool ok) {
         if (ok)
@@ -235,17 +235,17 @@ size_t mssx_code_page_length(const std::string& utf8, int code_page)
 {
     bool ascii = true;
     for (unsigned char c : utf8) ascii = ascii && c < 0x80;
-    if (ascii || code_page == kMssxUtf8CodePage) return utf8.size();
+    if (ascii || code_page == k_mssx_utf8_code_page) return utf8.size();
     return mssx_to_code_page(utf8, code_page).size();
 }
 
 std::string mssx_from_code_page(const std::string& bytes, int code_page)
 {
-    if (code_page == kMssxUtf8CodePage) return bytes;
+    if (code_page == k_mssx_utf8_code_page) return bytes;
     std::string out;
-    if (code_page == kMssxDefaultCodePage) {
+    if (code_page == k_mssx_default_code_page) {
         for (unsigned char b : bytes)
-            append_utf8(out, b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : static_cast<char32_t>(b));
+            append_utf8(out, b >= 0x80 && b < 0xA0 ? k_cp1252_high[b - 0x80] : static_cast<char32_t>(b));
         return out;
     }
     converter cv("UTF-8", iconv_name(code_page));
@@ -283,10 +283,10 @@ std::string mssx_utf16le_of(const std::string& utf8)
         out += static_cast<char>(u >> 8);
     };
     for_each_code_point(utf8, [&](char32_t c, std::string_view) {
-        if (c >= kFirstSupplementary) {
-            c -= kFirstSupplementary;
-            unit(kHighSurrogate + (c >> 10));
-            unit(kLowSurrogate + (c & 0x3FF));
+        if (c >= k_first_supplementary) {
+            c -= k_first_supplementary;
+            unit(k_high_surrogate + (c >> 10));
+            unit(k_low_surrogate + (c & 0x3FF));
         } else
             unit(c);
     });
@@ -298,15 +298,15 @@ std::string mssx_utf8_of_utf16le(const std::string& bytes)
     std::string out;
     for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
         char32_t u = static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
-        if (u >= kHighSurrogate && u < kLowSurrogate && i + 3 < bytes.size()) {
+        if (u >= k_high_surrogate && u < k_low_surrogate && i + 3 < bytes.size()) {
             char32_t lo = static_cast<unsigned char>(bytes[i + 2]) | (static_cast<unsigned char>(bytes[i + 3]) << 8);
-            if (lo >= kLowSurrogate && lo < kSurrogateEnd) {
-                append_utf8(out, kFirstSupplementary + ((u - kHighSurrogate) << 10) + (lo - kLowSurrogate));
+            if (lo >= k_low_surrogate && lo < k_surrogate_end) {
+                append_utf8(out, k_first_supplementary + ((u - k_high_surrogate) << 10) + (lo - k_low_surrogate));
                 i += 2;
                 continue;
             }
         }
-        append_utf8(out, u >= kHighSurrogate && u < kSurrogateEnd ? kReplacement : u);
+        append_utf8(out, u >= k_high_surrogate && u < k_surrogate_end ? k_replacement : u);
     }
     return out;
 }

@@ -5,9 +5,9 @@
 #include <string>
 
 // Code page of the default collation (SQL_Latin1_General_CP1_CI_AS).
-constexpr int kMssxDefaultCodePage = 1252;
+constexpr int k_mssx_default_code_page = 1252;
 // Code page of the _UTF8 collations.
-constexpr int kMssxUtf8CodePage = 65001;
+constexpr int k_mssx_utf8_code_page = 65001;
 
 // The code page of a collation name ("" for the default).
 int mssx_code_page_of(const std::string& collation);

@@ -5,37 +5,37 @@
 #include "platform/mssx/mssx_rowversion.h"
 
 namespace {
-constexpr int kMsgVariableRedeclared = 134;
-constexpr int kMsgBreakOutsideLoop = 135;
-constexpr int kMsgContinueOutsideLoop = 136;
-constexpr int kMsgReturnValueInBatch = 178;
-constexpr int kMsgLoopLimit = 50000;
-constexpr int kMsgSessionEnded = 0;
-constexpr int kMsgSeverityNeedsLog = 2754;
-constexpr int kSeverityMessage = 10;  // and below: a message, not an error
-constexpr int kSeverityNeedsLog = 19; // and above: WITH LOG only
-constexpr int kSeverityFatal = 20;    // and above: the session ends
-constexpr int kSeverityMax = 25;
+constexpr int k_msg_variable_redeclared = 134;
+constexpr int k_msg_break_outside_loop = 135;
+constexpr int k_msg_continue_outside_loop = 136;
+constexpr int k_msg_return_value_in_batch = 178;
+constexpr int k_msg_loop_limit = 50000;
+constexpr int k_msg_session_ended = 0;
+constexpr int k_msg_severity_needs_log = 2754;
+constexpr int k_severity_message = 10;   // and below: a message, not an error
+constexpr int k_severity_needs_log = 19; // and above: WITH LOG only
+constexpr int k_severity_fatal = 20;     // and above: the session ends
+constexpr int k_severity_max = 25;
 
-const char* const kStarters[] = {"SELECT", "INSERT",   "UPDATE", "DELETE",     "CREATE",    "ALTER",      "DROP",
-                                 "SET",    "USE",      "IF",     "ELSE",       "DECLARE",   "EXEC",       "EXECUTE",
-                                 "PRINT",  "BEGIN",    "END",    "TRUNCATE",   "WHILE",     "RETURN",     "GRANT",
-                                 "REVOKE", "DENY",     "COMMIT", "ROLLBACK",   "WITH",      "RAISERROR",  "CHECKPOINT",
-                                 "BREAK",  "CONTINUE", "BULK",   "THROW",      "MERGE",     "GOTO",       "WAITFOR",
-                                 "DBCC",   "OPEN",     "CLOSE",  "DEALLOCATE", "BACKUP",    "RESTORE",    "RECONFIGURE",
-                                 "KILL",   "SHUTDOWN", "REVERT", "READTEXT",   "WRITETEXT", "UPDATETEXT", "SAVE"};
+const char* const k_starters[] = {
+    "SELECT",     "INSERT",    "UPDATE",     "DELETE", "CREATE",  "ALTER",       "DROP",     "SET",      "USE",
+    "IF",         "ELSE",      "DECLARE",    "EXEC",   "EXECUTE", "PRINT",       "BEGIN",    "END",      "TRUNCATE",
+    "WHILE",      "RETURN",    "GRANT",      "REVOKE", "DENY",    "COMMIT",      "ROLLBACK", "WITH",     "RAISERROR",
+    "CHECKPOINT", "BREAK",     "CONTINUE",   "BULK",   "THROW",   "MERGE",       "GOTO",     "WAITFOR",  "DBCC",
+    "OPEN",       "CLOSE",     "DEALLOCATE", "BACKUP", "RESTORE", "RECONFIGURE", "KILL",     "SHUTDOWN", "REVERT",
+    "READTEXT",   "WRITETEXT", "UPDATETEXT", "SAVE"};
 // Statements the server knows and does not run: each is refused alone, the batch goes on.
-const char* const kNotRun[] = {"MERGE",     "GOTO",       "WAITFOR",     "DBCC",  "OPEN",     "CLOSE",  "DEALLOCATE",
-                               "BACKUP",    "RESTORE",    "RECONFIGURE", "KILL",  "SHUTDOWN", "REVERT", "READTEXT",
-                               "WRITETEXT", "UPDATETEXT", "SAVE",        "GRANT", "REVOKE",   "DENY"};
-constexpr int kMsgThrowNumber = 35100;
-constexpr int kThrowSeverity = 16;
-constexpr int kFirstUserError = 50000;
+const char* const k_not_run[] = {"MERGE",     "GOTO",       "WAITFOR",     "DBCC",  "OPEN",     "CLOSE",  "DEALLOCATE",
+                                 "BACKUP",    "RESTORE",    "RECONFIGURE", "KILL",  "SHUTDOWN", "REVERT", "READTEXT",
+                                 "WRITETEXT", "UPDATETEXT", "SAVE",        "GRANT", "REVOKE",   "DENY"};
+constexpr int k_msg_throw_number = 35100;
+constexpr int k_throw_severity = 16;
+constexpr int k_first_user_error = 50000;
 
 bool is_starter(const mssx_token& t)
 {
     if (t.kind != mssx_tok::ident) return false;
-    for (const char* s : kStarters)
+    for (const char* s : k_starters)
         if (t.is_word(s)) return true;
     return false;
 }
@@ -43,8 +43,8 @@ bool is_starter(const mssx_token& t)
 // Errors found while the batch is compiled: the batch runs none of its statements.
 bool is_syntax_error(int n)
 {
-    return n == 102 || n == 156 || n == 105 || n == 113 || n == 170 || n == kMsgBreakOutsideLoop ||
-           n == kMsgContinueOutsideLoop || n == kMsgReturnValueInBatch || n == kMsgVariableRedeclared;
+    return n == 102 || n == 156 || n == 105 || n == 113 || n == 170 || n == k_msg_break_outside_loop ||
+           n == k_msg_continue_outside_loop || n == k_msg_return_value_in_batch || n == k_msg_variable_redeclared;
 }
 } // namespace
 
@@ -136,9 +136,9 @@ mssx_outcome mssx_connection::run_batch(const std::string& batch, bool stream,
 {
     mssx_outcome out;
     if (impl_->closed)
-        throw mssx_error(kMsgSessionEnded,
+        throw mssx_error(k_msg_session_ended,
                          "A severe error occurred on the current command. The results, if any, should be discarded.",
-                         kSeverityFatal);
+                         k_severity_fatal);
     for (auto& p : params) impl_->variables[mssx_upper(p.name)] = mssx_variable{p.type, p.value};
     std::string up = mssx_upper(batch);
     if (up.find("SYS") != std::string::npos || up.find("INFORMATION_SCHEMA") != std::string::npos)
@@ -388,7 +388,7 @@ size_t mssx_batch_runner::statement(size_t p, size_t limit, bool exec_it)
             raiserror(p, e);
         else if (U == "CHECKPOINT") {
             // every statement is written through: nothing waits for a checkpoint
-        } else if (std::any_of(std::begin(kNotRun), std::end(kNotRun), [&](const char* w) { return U == w; }))
+        } else if (std::any_of(std::begin(k_not_run), std::end(k_not_run), [&](const char* w) { return U == w; }))
             throw mssx_error(50000, U + " is not supported by the embedded server.", 16, t.line);
         else if (U == "THROW")
             throw_statement(p, e);
@@ -413,7 +413,7 @@ size_t mssx_batch_runner::statement(size_t p, size_t limit, bool exec_it)
     if (out.results.size() > results_before)
         counted_result = out.results.size() - 1;
     else {
-        counted_result = kNoResult;
+        counted_result = k_no_result;
         last_rowcount = out.rows_affected != affected_before ? out.rows_affected - std::max<int64_t>(affected_before, 0)
                                                              : statement_rowcount;
     }
@@ -425,13 +425,13 @@ void mssx_batch_runner::compile_check(size_t p, size_t e)
 {
     const mssx_token& t = T[p];
     if (t.is_word("BREAK") && loops == 0)
-        throw mssx_error(kMsgBreakOutsideLoop, "Cannot use a BREAK statement outside the scope of a WHILE statement.",
-                         15, t.line);
+        throw mssx_error(k_msg_break_outside_loop,
+                         "Cannot use a BREAK statement outside the scope of a WHILE statement.", 15, t.line);
     if (t.is_word("CONTINUE") && loops == 0)
-        throw mssx_error(kMsgContinueOutsideLoop,
+        throw mssx_error(k_msg_continue_outside_loop,
                          "Cannot use a CONTINUE statement outside the scope of a WHILE statement.", 15, t.line);
     if (t.is_word("RETURN") && e > p + 1)
-        throw mssx_error(kMsgReturnValueInBatch,
+        throw mssx_error(k_msg_return_value_in_batch,
                          "A RETURN statement with a return value cannot be used in this context.", 15, t.line);
     if (t.is_word("DECLARE")) {
         // the variables of a batch have one declaration each, wherever it is
@@ -443,7 +443,7 @@ void mssx_batch_runner::compile_check(size_t p, size_t e)
                 --depth;
             else if (depth == 0 && T[k].kind == mssx_tok::variable && (k == p + 1 || T[k - 1].is_op(","))) {
                 if (!declared.insert(mssx_upper(T[k].text)).second)
-                    throw mssx_error(kMsgVariableRedeclared,
+                    throw mssx_error(k_msg_variable_redeclared,
                                      "The variable name '" + T[k].text +
                                          "' has already been declared. Variable names must be unique within a query "
                                          "batch or stored procedure.",
@@ -517,7 +517,7 @@ size_t mssx_batch_runner::while_statement(size_t p, size_t limit, bool exec_it)
             if (!cond) break;
             // a loop that does not end would hold the database: the batch ends instead
             if (++iterations > s.loop_limit) {
-                out.errors.push_back(mssx_error(kMsgLoopLimit,
+                out.errors.push_back(mssx_error(k_msg_loop_limit,
                                                 "The batch ended after " + std::to_string(s.loop_limit) +
                                                     " iterations of its WHILE loops, the embedded server's limit.",
                                                 16, T[p].line));
@@ -1135,13 +1135,13 @@ void mssx_batch_runner::throw_statement(size_t p, size_t e)
     }
     mssx_value num = eval(args[0].first, args[0].second);
     auto n = std::get_if<int64_t>(&num);
-    if (!n || *n < kFirstUserError)
-        throw mssx_error(kMsgThrowNumber,
+    if (!n || *n < k_first_user_error)
+        throw mssx_error(k_msg_throw_number,
                          "The error number specified in THROW is invalid. The number must be from 50000 through "
                          "2147483647.",
                          16, T[p].line);
     std::string text = mssx_text(mssx_make_type("nvarchar", {"2048"}), eval(args[1].first, args[1].second));
-    out.errors.push_back(mssx_error(static_cast<int>(*n), text, kThrowSeverity, T[p].line));
+    out.errors.push_back(mssx_error(static_cast<int>(*n), text, k_throw_severity, T[p].line));
     flow = flow_kind::leave_batch;
 }
 
@@ -1198,17 +1198,17 @@ void mssx_batch_runner::raiserror(size_t p, size_t e)
     } else if (m + 1 < e) {
         mssx_syntax_error(T[m + 1]);
     }
-    severity = std::min(severity, kSeverityMax);
-    if (severity <= kSeverityMessage) {
+    severity = std::min(severity, k_severity_max);
+    if (severity <= k_severity_message) {
         out.messages.push_back(text);
         return;
     }
-    if (severity >= kSeverityNeedsLog && !with_log)
-        throw mssx_error(kMsgSeverityNeedsLog,
+    if (severity >= k_severity_needs_log && !with_log)
+        throw mssx_error(k_msg_severity_needs_log,
                          "Error severity levels greater than 18 can only be specified by members of the sysadmin "
                          "role, using the WITH LOG option.",
                          16, T[p].line);
-    if (severity >= kSeverityFatal) {
+    if (severity >= k_severity_fatal) {
         // the client gets the error and the session ends: nothing more of the batch runs
         out.errors.push_back(mssx_error(number, text, severity, T[p].line));
         flow = flow_kind::leave_batch;

@@ -10,7 +10,7 @@
 #include "platform/mssx/mssx_translator.h"
 
 // WHILE iterations one batch may run before it is ended.
-constexpr uint64_t kMssxDefaultLoopLimit = 1'000'000;
+constexpr uint64_t k_mssx_default_loop_limit = 1'000'000;
 
 struct mssx_variable {
     mssx_type type;
@@ -27,10 +27,10 @@ struct mssx_connection::impl {
     std::set<std::string> char_columns;             // lower-case names of text columns
     std::map<std::string, mssx_type> column_types;  // lower-case column name: its type in the first table that has it
     bool char_columns_valid = false;
-    std::string system_views_key;                // the catalog state the system views were last built from
-    uint64_t loop_limit = kMssxDefaultLoopLimit; // WHILE iterations a batch may run
-    std::string data_dir;                        // where BULK INSERT finds relative data files
-    bool closed = false;                         // ended by a fatal error
+    std::string system_views_key;                    // the catalog state the system views were last built from
+    uint64_t loop_limit = k_mssx_default_loop_limit; // WHILE iterations a batch may run
+    std::string data_dir;                            // where BULK INSERT finds relative data files
+    bool closed = false;                             // ended by a fatal error
 };
 
 // Runs the statements of one batch.
@@ -88,11 +88,11 @@ struct mssx_batch_runner {
     uint64_t iterations = 0;        // WHILE iterations the batch ran
     std::set<std::string> declared; // upper-case names of the variables declared, while compiling
     // @@ERROR and @@ROWCOUNT
-    static constexpr size_t kNoResult = ~size_t{0};
+    static constexpr size_t k_no_result = ~size_t{0};
     int last_error = 0;
     int64_t last_rowcount = 0;
-    int64_t statement_rowcount = 0;    // set by a statement that counts other than by rows affected or a result
-    size_t counted_result = kNoResult; // the result whose rows @@ROWCOUNT counts
+    int64_t statement_rowcount = 0;      // set by a statement that counts other than by rows affected or a result
+    size_t counted_result = k_no_result; // the result whose rows @@ROWCOUNT counts
 
     // helpers
     std::set<std::string> ctes;   // upper-case names of the common table expressions of the statement

@@ -13,16 +13,17 @@ namespace {
 using embedded::civil_from_days;
 using embedded::days_from_civil;
 
-constexpr int64_t kNanosPerSecond = 1000000000;
-constexpr int64_t kSecondsPerDay = 86400;
-constexpr int64_t kDaysPerWeek = 7;
+constexpr int64_t k_nanos_per_second = 1000000000;
+constexpr int64_t k_seconds_per_day = 86400;
+constexpr int64_t k_days_per_week = 7;
 // 1970-01-01, day 0 of the count below, was a Thursday: four days after a Sunday.
-constexpr int64_t kEpochAfterSunday = 4;
+constexpr int64_t k_epoch_after_sunday = 4;
 
-const std::array<const char*, 12> kMonthNames = {"January", "February", "March",     "April",   "May",      "June",
-                                                 "July",    "August",   "September", "October", "November", "December"};
-const std::array<const char*, 7> kDayNames = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                              "Thursday", "Friday", "Saturday"};
+const std::array<const char*, 12> k_month_names = {"January",   "February", "March",    "April",
+                                                   "May",       "June",     "July",     "August",
+                                                   "September", "October",  "November", "December"};
+const std::array<const char*, 7> k_day_names = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                                "Thursday", "Friday", "Saturday"};
 
 struct moment {
     int y = 1900, m = 1, d = 1;
@@ -103,9 +104,10 @@ void add_months(moment& t, int64_t months)
 
 void add_nanos(moment& t, __int128 nanos)
 {
-    __int128 total = (static_cast<__int128>(day_number(t)) * kSecondsPerDay + t.seconds) * kNanosPerSecond + t.nanos;
+    __int128 total =
+        (static_cast<__int128>(day_number(t)) * k_seconds_per_day + t.seconds) * k_nanos_per_second + t.nanos;
     total += nanos;
-    __int128 per_day = static_cast<__int128>(kSecondsPerDay) * kNanosPerSecond;
+    __int128 per_day = static_cast<__int128>(k_seconds_per_day) * k_nanos_per_second;
     __int128 days = total / per_day - ((total % per_day != 0) && (total < 0));
     __int128 rest = total - days * per_day;
     if (days > std::numeric_limits<int32_t>::max() || days < std::numeric_limits<int32_t>::min()) {
@@ -113,14 +115,14 @@ void add_nanos(moment& t, __int128 nanos)
         return;
     }
     civil_from_days(static_cast<int64_t>(days), t.y, t.m, t.d);
-    t.seconds = static_cast<int64_t>(rest / kNanosPerSecond);
-    t.nanos = static_cast<int64_t>(rest % kNanosPerSecond);
+    t.seconds = static_cast<int64_t>(rest / k_nanos_per_second);
+    t.nanos = static_cast<int64_t>(rest % k_nanos_per_second);
 }
 
 int weekday0(const moment& t) // 0 = Sunday
 {
-    int64_t x = day_number(t) + kEpochAfterSunday;
-    return static_cast<int>(x - floor_div(x, kDaysPerWeek) * kDaysPerWeek);
+    int64_t x = day_number(t) + k_epoch_after_sunday;
+    return static_cast<int>(x - floor_div(x, k_days_per_week) * k_days_per_week);
 }
 
 int day_of_year(const moment& t) { return static_cast<int>(day_number(t) - days_from_civil(t.y, 1, 1) + 1); }
@@ -132,7 +134,7 @@ int iso_week(const moment& t)
     int64_t thursday = day_number(t) - wd + 3;
     int y, m, d;
     civil_from_days(thursday, y, m, d);
-    return static_cast<int>((thursday - days_from_civil(y, 1, 1)) / kDaysPerWeek + 1);
+    return static_cast<int>((thursday - days_from_civil(y, 1, 1)) / k_days_per_week + 1);
 }
 
 const char* type_label(const mssx_type& t) { return t.name.c_str(); }
@@ -290,21 +292,21 @@ std::string mssx_dateadd(mssx_date_part part, int64_t n, const std::string& valu
         add_months(t, n);
         break;
     case mssx_date_part::week:
-        add_nanos(t, static_cast<__int128>(n) * kDaysPerWeek * kSecondsPerDay * kNanosPerSecond);
+        add_nanos(t, static_cast<__int128>(n) * k_days_per_week * k_seconds_per_day * k_nanos_per_second);
         break;
     case mssx_date_part::dayofyear:
     case mssx_date_part::day:
     case mssx_date_part::weekday:
-        add_nanos(t, static_cast<__int128>(n) * kSecondsPerDay * kNanosPerSecond);
+        add_nanos(t, static_cast<__int128>(n) * k_seconds_per_day * k_nanos_per_second);
         break;
     case mssx_date_part::hour:
-        add_nanos(t, static_cast<__int128>(n) * 3600 * kNanosPerSecond);
+        add_nanos(t, static_cast<__int128>(n) * 3600 * k_nanos_per_second);
         break;
     case mssx_date_part::minute:
-        add_nanos(t, static_cast<__int128>(n) * 60 * kNanosPerSecond);
+        add_nanos(t, static_cast<__int128>(n) * 60 * k_nanos_per_second);
         break;
     case mssx_date_part::second:
-        add_nanos(t, static_cast<__int128>(n) * kNanosPerSecond);
+        add_nanos(t, static_cast<__int128>(n) * k_nanos_per_second);
         break;
     case mssx_date_part::millisecond:
         add_nanos(t, static_cast<__int128>(n) * 1000000);
@@ -331,8 +333,8 @@ int64_t mssx_datediff(mssx_date_part part, const std::string& start, const std::
     moment a = read(start, dateformat), b = read(end, dateformat);
     auto total_nanos = [](const moment& t) {
         // an offset counts: both sides are compared in UTC
-        return (static_cast<__int128>(day_number(t)) * kSecondsPerDay + t.seconds - t.tz_minutes * 60) *
-                   kNanosPerSecond +
+        return (static_cast<__int128>(day_number(t)) * k_seconds_per_day + t.seconds - t.tz_minutes * 60) *
+                   k_nanos_per_second +
                t.nanos;
     };
     auto units = [&](int64_t per) {
@@ -358,17 +360,17 @@ int64_t mssx_datediff(mssx_date_part part, const std::string& start, const std::
         break;
     case mssx_date_part::week:
     case mssx_date_part::iso_week:
-        r = floor_div(day_number(b) + kEpochAfterSunday, kDaysPerWeek) -
-            floor_div(day_number(a) + kEpochAfterSunday, kDaysPerWeek);
+        r = floor_div(day_number(b) + k_epoch_after_sunday, k_days_per_week) -
+            floor_div(day_number(a) + k_epoch_after_sunday, k_days_per_week);
         break;
     case mssx_date_part::hour:
-        r = units(3600 * kNanosPerSecond);
+        r = units(3600 * k_nanos_per_second);
         break;
     case mssx_date_part::minute:
-        r = units(60 * kNanosPerSecond);
+        r = units(60 * k_nanos_per_second);
         break;
     case mssx_date_part::second:
-        r = units(kNanosPerSecond);
+        r = units(k_nanos_per_second);
         break;
     case mssx_date_part::millisecond:
         r = units(1000000);
@@ -409,7 +411,7 @@ int64_t mssx_datepart(mssx_date_part part, const std::string& value, const std::
         moment jan1 = t;
         jan1.m = 1;
         jan1.d = 1;
-        return (day_of_year(t) - 1 + weekday0(jan1)) / kDaysPerWeek + 1;
+        return (day_of_year(t) - 1 + weekday0(jan1)) / k_days_per_week + 1;
     }
     case mssx_date_part::weekday:
         return weekday0(t) + 1;
@@ -436,9 +438,9 @@ int64_t mssx_datepart(mssx_date_part part, const std::string& value, const std::
 std::string mssx_datename(mssx_date_part part, const std::string& value, const std::string& dateformat)
 {
     if (part == mssx_date_part::month)
-        return kMonthNames[static_cast<size_t>(mssx_datepart(part, value, dateformat) - 1)];
+        return k_month_names[static_cast<size_t>(mssx_datepart(part, value, dateformat) - 1)];
     if (part == mssx_date_part::weekday)
-        return kDayNames[static_cast<size_t>(mssx_datepart(part, value, dateformat) - 1)];
+        return k_day_names[static_cast<size_t>(mssx_datepart(part, value, dateformat) - 1)];
     if (part == mssx_date_part::tzoffset) {
         int64_t tz = mssx_datepart(part, value, dateformat), a = tz < 0 ? -tz : tz;
         char buf[16];

@@ -167,7 +167,7 @@ bool mssx_decimal_arithmetic(char op, const mssx_decimal& a, const mssx_decimal&
         // (A / 10^sa) / (B / 10^sb) = (A * 10^sb) / (B * 10^sa), one digit of the scale at a time
         wide num = scaled(magnitude(a.units), b.scale), den = scaled(magnitude(b.units), a.scale), rem;
         result = divide(num, den, rem);
-        if (result.hi != 0 || result.lo >= static_cast<unsigned __int128>(ten_to(kMssxMaxPrecision))) return false;
+        if (result.hi != 0 || result.lo >= static_cast<unsigned __int128>(ten_to(k_mssx_max_precision))) return false;
         int digits = scale + (round_quotient ? 1 : 0);
         for (int i = 0; i < digits; ++i) {
             rem = mul(rem, 10);
@@ -210,7 +210,7 @@ int mssx_decimal_compare(const mssx_decimal& a, const mssx_decimal& b)
 
 bool mssx_decimal_fits(__int128 units)
 {
-    static const __int128 limit = ten_to(kMssxMaxPrecision);
+    static const __int128 limit = ten_to(k_mssx_max_precision);
     return units < limit && units > -limit;
 }
 
@@ -228,7 +228,7 @@ bool mssx_decimal_from(const mssx_value& v, int scale, mssx_decimal& out)
     else
         return false;
     std::string norm;
-    if (!mssx_normalize_decimal(text, kMssxMaxPrecision, scale, norm)) return false;
+    if (!mssx_normalize_decimal(text, k_mssx_max_precision, scale, norm)) return false;
     unsigned __int128 u = 0;
     bool neg = false;
     for (char c : norm) {
@@ -319,7 +319,7 @@ mssx_type mssx_arithmetic_type(char op, const mssx_type& a, const mssx_type& b)
         s = s1 + s2;
         break;
     case '/':
-        s = std::max(kMssxMinDivisionScale, s1 + p2 + 1);
+        s = std::max(k_mssx_min_division_scale, s1 + p2 + 1);
         p = p1 - s1 + s2 + s;
         break;
     case '%':
@@ -331,16 +331,16 @@ mssx_type mssx_arithmetic_type(char op, const mssx_type& a, const mssx_type& b)
         p = std::max(p1 - s1, p2 - s2) + s + 1;
         break;
     }
-    if (p > kMssxMaxPrecision) {
+    if (p > k_mssx_max_precision) {
         // the integral part is kept; the scale gives way, down to 6 digits
         int integral = p - s;
         if (op == '+' || op == '-')
-            s = std::max(0, std::min(s, kMssxMaxPrecision - integral));
-        else if (integral < kMssxMaxPrecision - kMssxMinDivisionScale)
-            s = std::min(s, kMssxMaxPrecision - integral);
-        else if (s > kMssxMinDivisionScale)
-            s = kMssxMinDivisionScale;
-        p = kMssxMaxPrecision;
+            s = std::max(0, std::min(s, k_mssx_max_precision - integral));
+        else if (integral < k_mssx_max_precision - k_mssx_min_division_scale)
+            s = std::min(s, k_mssx_max_precision - integral);
+        else if (s > k_mssx_min_division_scale)
+            s = k_mssx_min_division_scale;
+        p = k_mssx_max_precision;
     }
     // numeric literals and columns keep their name unless a decimal takes part
     mssx_type out = decimal_type(p, s);
@@ -352,7 +352,7 @@ mssx_type mssx_arithmetic_type(char op, const mssx_type& a, const mssx_type& b)
 mssx_type mssx_sum_type(const mssx_type& t)
 {
     if (t.name == "money" || t.name == "smallmoney") return mssx_make_type("money", {});
-    if (t.name == "decimal" || t.name == "numeric") return decimal_type(kMssxMaxPrecision, t.scale);
+    if (t.name == "decimal" || t.name == "numeric") return decimal_type(k_mssx_max_precision, t.scale);
     if (t.name == "bigint") return t;
     if (t.is_integer()) return mssx_make_type("int", {});
     return mssx_make_type("float", {});
@@ -361,6 +361,6 @@ mssx_type mssx_sum_type(const mssx_type& t)
 mssx_type mssx_avg_type(const mssx_type& t)
 {
     if (t.name == "decimal" || t.name == "numeric")
-        return decimal_type(kMssxMaxPrecision, std::max(t.scale, kMssxMinDivisionScale));
+        return decimal_type(k_mssx_max_precision, std::max(t.scale, k_mssx_min_division_scale));
     return mssx_sum_type(t);
 }

@@ -6,9 +6,9 @@
 #include "platform/mssx/mssx_value.h"
 
 // Largest precision of decimal and numeric.
-constexpr int kMssxMaxPrecision = 38;
+constexpr int k_mssx_max_precision = 38;
 // Least scale of a division result (and of an AVG over decimals).
-constexpr int kMssxMinDivisionScale = 6;
+constexpr int k_mssx_min_division_scale = 6;
 
 struct mssx_decimal {
     __int128 units = 0; // the value times 10^scale

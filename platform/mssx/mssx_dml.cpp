@@ -10,7 +10,7 @@
 namespace {
 
 // Doubles below this magnitude hold every integer exactly.
-constexpr double kIdentityLimit = 9007199254740992.0; // 2^53
+constexpr double k_identity_limit = 9007199254740992.0; // 2^53
 
 std::string value_list(const mssx_table_def& t, const std::vector<std::string>& cols,
                        const std::vector<mssx_value>& row)
@@ -54,7 +54,7 @@ int64_t identity_number(const mssx_column_def& col, const mssx_value& v)
 {
     if (auto i = std::get_if<int64_t>(&v)) return *i;
     if (auto d = std::get_if<double>(&v)) {
-        if (std::fabs(*d) < kIdentityLimit && *d == std::trunc(*d)) return static_cast<int64_t>(*d);
+        if (std::fabs(*d) < k_identity_limit && *d == std::trunc(*d)) return static_cast<int64_t>(*d);
     } else if (auto s = std::get_if<std::string>(&v)) {
         std::string digits = s->substr(0, s->find('.'));
         int64_t n = 0;

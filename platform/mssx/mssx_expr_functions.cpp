@@ -12,10 +12,10 @@
 namespace {
 
 // Code points of NCHAR(), and the largest value REPLICATE makes (SQLite's own limit on a value).
-constexpr int64_t kMssxLastCodePoint = 0x10FFFF;
-constexpr int64_t kMssxFirstSurrogate = 0xD800;
-constexpr int64_t kMssxLastSurrogate = 0xDFFF;
-constexpr double kMssxLargestValue = 1000000000.0;
+constexpr int64_t k_mssx_last_code_point = 0x10FFFF;
+constexpr int64_t k_mssx_first_surrogate = 0xD800;
+constexpr int64_t k_mssx_last_surrogate = 0xDFFF;
+constexpr double k_mssx_largest_value = 1000000000.0;
 
 std::u32string code_points(const std::string& s)
 {
@@ -252,7 +252,7 @@ void fn_nchar(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
     int64_t n = sqlite3_value_int64(argv[0]);
-    if (n < 0 || n > kMssxLastCodePoint || (n >= kMssxFirstSurrogate && n <= kMssxLastSurrogate))
+    if (n < 0 || n > k_mssx_last_code_point || (n >= k_mssx_first_surrogate && n <= k_mssx_last_surrogate))
         return sqlite3_result_null(ctx);
     std::string s = mssx_utf8_of_code_point(static_cast<char32_t>(n));
     sqlite3_result_text(ctx, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
@@ -264,7 +264,7 @@ void fn_char(sqlite3_context* ctx, int, sqlite3_value** argv)
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
     int64_t n = sqlite3_value_int64(argv[0]);
     if (n < 0 || n > 0xFF) return sqlite3_result_null(ctx);
-    std::string s = mssx_from_code_page(std::string(1, static_cast<char>(n)), kMssxDefaultCodePage);
+    std::string s = mssx_from_code_page(std::string(1, static_cast<char>(n)), k_mssx_default_code_page);
     sqlite3_result_text(ctx, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
 }
 
@@ -276,7 +276,7 @@ void fn_replicate(sqlite3_context* ctx, int, sqlite3_value** argv)
     int64_t n = sqlite3_value_int64(argv[1]);
     if (n < 0) return sqlite3_result_null(ctx);
     std::string one = arg_value_text(argv[0]), out;
-    if (static_cast<double>(one.size()) * static_cast<double>(n) > kMssxLargestValue) {
+    if (static_cast<double>(one.size()) * static_cast<double>(n) > k_mssx_largest_value) {
         fail(ctx, mssx_error(1101, "The value is too long for the server to hold."));
         return;
     }
@@ -581,19 +581,19 @@ std::string mssx_collate_clause(const mssx_type& t, const std::string& collation
 {
     if (!t.is_string()) return {};
     bool sensitive = collation.find("_CS") != std::string::npos || collation.find("_BIN") != std::string::npos;
-    return std::string(" COLLATE ") + (sensitive ? kMssxPaddedCs : kMssxPaddedCi);
+    return std::string(" COLLATE ") + (sensitive ? k_mssx_padded_cs : k_mssx_padded_ci);
 }
 
 // SQLite's optimisation flag of the Bloom filters its joins build: they
 // hash text by its bytes, so a value that a padded collation finds equal
 // ("k1" and "k1  ") is filtered out before the comparison is made.
-constexpr int kSqliteBloomFilterOptimization = 0x00080000;
+constexpr int k_sqlite_bloom_filter_optimization = 0x00080000;
 
 void mssx_register_expression_functions(sqlite3* db)
 {
-    sqlite3_test_control(SQLITE_TESTCTRL_OPTIMIZATIONS, db, kSqliteBloomFilterOptimization);
-    sqlite3_create_collation(db, kMssxPaddedCi, SQLITE_UTF8, nullptr, collate_padded_ci);
-    sqlite3_create_collation(db, kMssxPaddedCs, SQLITE_UTF8, nullptr, collate_padded_cs);
+    sqlite3_test_control(SQLITE_TESTCTRL_OPTIMIZATIONS, db, k_sqlite_bloom_filter_optimization);
+    sqlite3_create_collation(db, k_mssx_padded_ci, SQLITE_UTF8, nullptr, collate_padded_ci);
+    sqlite3_create_collation(db, k_mssx_padded_cs, SQLITE_UTF8, nullptr, collate_padded_cs);
     int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     sqlite3_create_function(db, "like", 2, flags, nullptr, fn_like, nullptr, nullptr);
     sqlite3_create_function(db, "like", 3, flags, nullptr, fn_like, nullptr, nullptr);
@@ -612,7 +612,7 @@ void mssx_register_expression_functions(sqlite3* db)
     sqlite3_create_function(db, "mssx_datalength", 3, flags, nullptr, fn_datalength, nullptr, nullptr);
     sqlite3_create_function(db, "mssx_exact", 8, flags, nullptr, fn_exact, nullptr, nullptr);
     sqlite3_create_function(db, "mssx_exact_cmp", 4, flags, nullptr, fn_exact_cmp, nullptr, nullptr);
-    for (int s = 0; s <= kMssxMaxPrecision; ++s) {
+    for (int s = 0; s <= k_mssx_max_precision; ++s) {
         void* scale = reinterpret_cast<void*>(static_cast<intptr_t>(s));
         sqlite3_create_function(db, mssx_exact_sum_name(s).c_str(), 1, flags, scale, nullptr, exact_step, sum_final);
         sqlite3_create_function(db, mssx_exact_avg_name(s).c_str(), 1, flags, scale, nullptr, exact_step, avg_final);
@@ -786,7 +786,7 @@ mssx_value mssx_cast_value(const mssx_value& v, const mssx_type& to, int style, 
         else if (std::holds_alternative<std::string>(v) && from && from->is_nchar())
             bytes = mssx_utf16le_of(std::get<std::string>(v));
         else if (std::holds_alternative<std::string>(v))
-            bytes = mssx_to_code_page(std::get<std::string>(v), from ? from->code_page : kMssxDefaultCodePage);
+            bytes = mssx_to_code_page(std::get<std::string>(v), from ? from->code_page : k_mssx_default_code_page);
         else
             bytes = mssx_text(mssx_make_type("varchar", {"max"}), v);
         if (to.length > 0 && bytes.size() > static_cast<size_t>(to.length))

@@ -11,8 +11,8 @@
 
 // Collations of text columns and values: trailing blanks do not count in
 // comparisons (ANSI padding), with or without regard to case.
-constexpr const char* kMssxPaddedCi = "mssx_ci";
-constexpr const char* kMssxPaddedCs = "mssx_cs";
+constexpr const char* k_mssx_padded_ci = "mssx_ci";
+constexpr const char* k_mssx_padded_cs = "mssx_cs";
 // -1, 0 or 1 as UTF-8 text a sorts before, with or after b under those rules.
 int mssx_padded_compare(std::string_view a, std::string_view b, bool ignore_case);
 // " COLLATE ..." for a value of type t under a column collation ("" for

@@ -168,10 +168,10 @@ std::string banner_edition(const std::string& banner)
 }
 
 // The engine edition SERVERPROPERTY reports for an edition name.
-constexpr int kEngineEditionStandard = 2;
-constexpr int kEngineEditionEnterprise = 3; // also Developer and Evaluation
-constexpr int kEngineEditionExpress = 4;
-constexpr int kEngineEditionAzure = 5;
+constexpr int k_engine_edition_standard = 2;
+constexpr int k_engine_edition_enterprise = 3; // also Developer and Evaluation
+constexpr int k_engine_edition_express = 4;
+constexpr int k_engine_edition_azure = 5;
 
 void fn_serverproperty(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
@@ -195,10 +195,10 @@ void fn_serverproperty(sqlite3_context* ctx, int, sqlite3_value** argv)
     }
     if (p == "EDITION") return text(edition);
     if (p == "ENGINEEDITION") {
-        int n = azure                                           ? kEngineEditionAzure
-                : edition.find("Express") != std::string::npos  ? kEngineEditionExpress
-                : edition.find("Standard") != std::string::npos ? kEngineEditionStandard
-                                                                : kEngineEditionEnterprise;
+        int n = azure                                           ? k_engine_edition_azure
+                : edition.find("Express") != std::string::npos  ? k_engine_edition_express
+                : edition.find("Standard") != std::string::npos ? k_engine_edition_standard
+                                                                : k_engine_edition_enterprise;
         return sqlite3_result_int(ctx, n);
     }
     if (p == "SERVERNAME" || p == "MACHINENAME" || p == "COMPUTERNAMEPHYSICALNETBIOS") return text("LOCALHOST");

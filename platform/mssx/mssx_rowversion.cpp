@@ -3,14 +3,14 @@
 
 namespace {
 
-constexpr int kRowversionBytes = 8;
+constexpr int k_rowversion_bytes = 8;
 
 mssx_blob big_endian(int64_t v)
 {
     mssx_blob b;
-    b.bytes.resize(kRowversionBytes);
+    b.bytes.resize(k_rowversion_bytes);
     auto u = static_cast<uint64_t>(v);
-    for (int i = kRowversionBytes - 1; i >= 0; --i) {
+    for (int i = k_rowversion_bytes - 1; i >= 0; --i) {
         b.bytes[static_cast<size_t>(i)] = static_cast<char>(u & 0xFF);
         u >>= 8;
     }
@@ -42,7 +42,7 @@ mssx_blob mssx_next_rowversion(mssx_sqlite& db)
 mssx_blob mssx_current_dbts(mssx_sqlite& db)
 {
     auto st = db.prepare("SELECT value FROM mssx_dbts");
-    return big_endian(st.step() ? st.integer(0) : kMssxFirstDbts);
+    return big_endian(st.step() ? st.integer(0) : k_mssx_first_dbts);
 }
 
 void mssx_register_rowversion(mssx_connection& c)

@@ -9,7 +9,7 @@
 class mssx_connection;
 
 // The counter's value in a new database (SQL Server starts at 0x7D0).
-constexpr int64_t kMssxFirstDbts = 2000;
+constexpr int64_t k_mssx_first_dbts = 2000;
 
 bool mssx_is_rowversion(const mssx_type& t);
 // The next value of the database's counter, kept in the database: 8 bytes, most significant first.

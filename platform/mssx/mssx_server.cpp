@@ -12,7 +12,7 @@
 namespace fs = std::filesystem;
 
 namespace {
-const char* kServerFile = "server.sqlite";
+const char* k_server_file = "server.sqlite";
 
 struct injected {
     std::string pattern;
@@ -48,7 +48,7 @@ struct preset {
     const char* key;
     const char* banner;
 };
-const preset kPresets[] = {
+const preset k_presets[] = {
     {"7",
      "Microsoft SQL Server  7.00 - 7.00.623 (Intel X86) \n\tNov 27 1998 22:20:07 \n\tCopyright (c) 1988-1998 Microsoft "
      "Corporation\n\tStandard Edition on Windows NT 4.0 (Build 1381: Service Pack 4)\n"},
@@ -115,9 +115,9 @@ void mssx_server::create(const std::string& dir, const std::string& sa_password)
 {
     // the folder holds passwords and every database: its owner's alone, whatever the umask
     if (fs::create_directories(dir)) fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace);
-    if (fs::exists(fs::path(dir) / kServerFile)) throw mssx_error(1801, "A server already exists in '" + dir + "'.");
+    if (fs::exists(fs::path(dir) / k_server_file)) throw mssx_error(1801, "A server already exists in '" + dir + "'.");
     mssx_sqlite db;
-    db.open((fs::path(dir) / kServerFile).string(), true);
+    db.open((fs::path(dir) / k_server_file).string(), true);
     db.exec(R"SQL(
 CREATE TABLE logins(name TEXT PRIMARY KEY COLLATE NOCASE, password TEXT, sysadmin INTEGER, integrated INTEGER);
 CREATE TABLE login_access(login TEXT COLLATE NOCASE, database_name TEXT COLLATE NOCASE, PRIMARY KEY(login, database_name));
@@ -130,7 +130,7 @@ INSERT INTO databases VALUES('msdb', 'msdb.sqlite', 4, '2003-04-08 09:13:36.390'
 INSERT INTO settings VALUES('integrated', '1');
 )SQL");
     auto st = db.prepare("INSERT INTO settings VALUES('version', ?1)");
-    st.bind(1, std::string(kPresets[9].banner));
+    st.bind(1, std::string(k_presets[9].banner));
     st.step();
     auto l = db.prepare("INSERT INTO logins VALUES(?1, ?2, ?3, ?4)");
     l.bind(1, std::string("sa")).bind(2, sa_password).bind(3, int64_t(1)).bind(4, int64_t(0));
@@ -142,7 +142,7 @@ INSERT INTO settings VALUES('integrated', '1');
 
 mssx_server::mssx_server(const std::string& dir) : dir_(dir)
 {
-    fs::path p = fs::path(dir) / kServerFile;
+    fs::path p = fs::path(dir) / k_server_file;
     std::error_code ec;
     if (!fs::exists(p, ec))
         throw mssx_error(17, "[DBNETLIB][ConnectionOpen (Connect()).]SQL Server does not exist or access denied.", 16);
@@ -300,13 +300,13 @@ std::string mssx_server::version()
 {
     auto& st = kept("SELECT value FROM settings WHERE key='version'");
     stmt_use use{st};
-    return st.step() ? st.text(0) : std::string(kPresets[9].banner);
+    return st.step() ? st.text(0) : std::string(k_presets[9].banner);
 }
 
 void mssx_server::set_version(const std::string& v)
 {
     std::string text = v;
-    for (auto& p : kPresets)
+    for (auto& p : k_presets)
         if (mssx_iequal(v, p.key)) text = p.banner;
     auto st = db_.prepare("INSERT OR REPLACE INTO settings VALUES('version', ?1)");
     st.bind(1, text);

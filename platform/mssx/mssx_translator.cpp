@@ -11,26 +11,26 @@
 
 namespace {
 
-const std::set<std::string> kReserved = {"ADD",      "ALL",        "ALTER",      "AND",     "ANY",
-                                         "AS",       "ASC",        "BEGIN",      "BETWEEN", "BY",
-                                         "CASE",     "CHECK",      "CLUSTERED",  "COLLATE", "COLUMN",
-                                         "COMMIT",   "CONSTRAINT", "CREATE",     "CROSS",   "CURRENT_TIMESTAMP",
-                                         "DECLARE",  "DEFAULT",    "DELETE",     "DESC",    "DISTINCT",
-                                         "DROP",     "ELSE",       "END",        "EXCEPT",  "EXEC",
-                                         "EXECUTE",  "EXISTS",     "FOR",        "FOREIGN", "FROM",
-                                         "FULL",     "GO",         "GROUP",      "HAVING",  "IF",
-                                         "IN",       "INDEX",      "INNER",      "INSERT",  "INTERSECT",
-                                         "INTO",     "IS",         "JOIN",       "KEY",     "LEFT",
-                                         "LIKE",     "NOT",        "NULL",       "ON",      "OPTION",
-                                         "OR",       "ORDER",      "OUTER",      "PRIMARY", "PRINT",
-                                         "PROC",     "PROCEDURE",  "REFERENCES", "RIGHT",   "ROLLBACK",
-                                         "SELECT",   "SET",        "TABLE",      "THEN",    "TOP",
-                                         "TRUNCATE", "UNION",      "UNIQUE",     "UPDATE",  "USE",
-                                         "VALUES",   "VIEW",       "WHEN",       "WHERE",   "WITH",
-                                         "WHILE"};
+const std::set<std::string> k_reserved = {"ADD",      "ALL",        "ALTER",      "AND",     "ANY",
+                                          "AS",       "ASC",        "BEGIN",      "BETWEEN", "BY",
+                                          "CASE",     "CHECK",      "CLUSTERED",  "COLLATE", "COLUMN",
+                                          "COMMIT",   "CONSTRAINT", "CREATE",     "CROSS",   "CURRENT_TIMESTAMP",
+                                          "DECLARE",  "DEFAULT",    "DELETE",     "DESC",    "DISTINCT",
+                                          "DROP",     "ELSE",       "END",        "EXCEPT",  "EXEC",
+                                          "EXECUTE",  "EXISTS",     "FOR",        "FOREIGN", "FROM",
+                                          "FULL",     "GO",         "GROUP",      "HAVING",  "IF",
+                                          "IN",       "INDEX",      "INNER",      "INSERT",  "INTERSECT",
+                                          "INTO",     "IS",         "JOIN",       "KEY",     "LEFT",
+                                          "LIKE",     "NOT",        "NULL",       "ON",      "OPTION",
+                                          "OR",       "ORDER",      "OUTER",      "PRIMARY", "PRINT",
+                                          "PROC",     "PROCEDURE",  "REFERENCES", "RIGHT",   "ROLLBACK",
+                                          "SELECT",   "SET",        "TABLE",      "THEN",    "TOP",
+                                          "TRUNCATE", "UNION",      "UNIQUE",     "UPDATE",  "USE",
+                                          "VALUES",   "VIEW",       "WHEN",       "WHERE",   "WITH",
+                                          "WHILE"};
 
 // Words SQLite reserves that T-SQL does not: a column of such a name is quoted.
-const std::set<std::string> kSqliteOnly = {
+const std::set<std::string> k_sqlite_only = {
     "ABORT",     "ACTION",     "AFTER",     "ALWAYS", "ANALYZE", "ATTACH",       "AUTOINCREMENT", "BEFORE",
     "CONFLICT",  "DEFERRABLE", "DEFERRED",  "DETACH", "DO",      "EACH",         "EXCLUDE",       "EXCLUSIVE",
     "FAIL",      "FILTER",     "GENERATED", "GLOB",   "GROUPS",  "IGNORE",       "IMMEDIATE",     "INDEXED",
@@ -40,21 +40,21 @@ const std::set<std::string> kSqliteOnly = {
     "TEMPORARY", "VACUUM",     "VIRTUAL",   "WINDOW", "WITHOUT"};
 
 // Methods of hierarchyid values, and the type each gives.
-const std::map<std::string, std::pair<const char*, const char*>> kHierarchyMethodTypes = {
+const std::map<std::string, std::pair<const char*, const char*>> k_hierarchy_method_types = {
     {"GETLEVEL", {"smallint", ""}},
     {"TOSTRING", {"nvarchar", "4000"}},
     {"GETANCESTOR", {"hierarchyid", ""}},
     {"ISDESCENDANTOF", {"bit", ""}}};
-const std::set<std::string> kHierarchyMethods = {"GETLEVEL", "TOSTRING", "GETANCESTOR", "ISDESCENDANTOF"};
+const std::set<std::string> k_hierarchy_methods = {"GETLEVEL", "TOSTRING", "GETANCESTOR", "ISDESCENDANTOF"};
 
 // Longest char and nchar values short of max.
-constexpr int64_t kMssxCharLimit = 8000;
-constexpr int64_t kMssxNcharLimit = 4000;
+constexpr int64_t k_mssx_char_limit = 8000;
+constexpr int64_t k_mssx_nchar_limit = 4000;
 
 // Functions whose result is text when their argument is.
-const std::set<std::string> kTextFunctions = {"UPPER", "LOWER",     "LTRIM",   "RTRIM",   "TRIM",     "SUBSTRING",
-                                              "LEFT",  "RIGHT",     "REPLACE", "ISNULL",  "COALESCE", "CONCAT",
-                                              "STUFF", "REPLICATE", "CAST",    "CONVERT", "NCHAR",    "CHAR"};
+const std::set<std::string> k_text_functions = {"UPPER", "LOWER",     "LTRIM",   "RTRIM",   "TRIM",     "SUBSTRING",
+                                                "LEFT",  "RIGHT",     "REPLACE", "ISNULL",  "COALESCE", "CONCAT",
+                                                "STUFF", "REPLICATE", "CAST",    "CONVERT", "NCHAR",    "CHAR"};
 
 std::string hex_of(const std::string& bytes)
 {
@@ -84,7 +84,7 @@ public:
     {
         // every '(' finds its ')' once: the translation asks for them again and again
         to = std::min(to, T.size());
-        match_.assign(to > from ? to - from : 0, kUnmatched);
+        match_.assign(to > from ? to - from : 0, k_unmatched);
         std::vector<size_t> open;
         for (size_t i = from; i < to; ++i) {
             if (T[i].is_op("(")) {
@@ -179,8 +179,8 @@ public:
                         size_t m = match(e, b);
                         out += " " + function(U, t, e, m);
                         // what a text function makes keeps the padded comparison of its argument
-                        if (kTextFunctions.count(U) && compared(k, m + 1, a, b))
-                            out += std::string(" COLLATE ") + kMssxPaddedCi;
+                        if (k_text_functions.count(U) && compared(k, m + 1, a, b))
+                            out += std::string(" COLLATE ") + k_mssx_padded_ci;
                         k = m + 1;
                         continue;
                     }
@@ -215,12 +215,12 @@ public:
                         k = e;
                         continue;
                     }
-                    out += " " + (kSqliteOnly.count(U) ? mssx_sq_ident(t.text) : t.text);
+                    out += " " + (k_sqlite_only.count(U) ? mssx_sq_ident(t.text) : t.text);
                     k = e;
                     continue;
                 }
                 if (parts.size() >= 2 && e < b && T[e].is_op("(") &&
-                    kHierarchyMethods.count(mssx_upper(parts.back()))) {
+                    k_hierarchy_methods.count(mssx_upper(parts.back()))) {
                     // column.GetLevel() ...: a method of a hierarchyid value
                     size_t m = match(e, b);
                     std::string method = mssx_upper(parts.back());
@@ -232,7 +232,7 @@ public:
                                        (m > e + 1 ? ", " + run(e + 1, m, false) : std::string()) + ")";
                     // a.GetAncestor(1).ToString(): each method applies to what the one before gave
                     while (m + 3 < b && T[m + 1].is_op(".") && T[m + 2].is_name() &&
-                           kHierarchyMethods.count(mssx_upper(T[m + 2].text)) && T[m + 3].is_op("(")) {
+                           k_hierarchy_methods.count(mssx_upper(T[m + 2].text)) && T[m + 3].is_op("(")) {
                         size_t open = m + 3, close = match(open, b);
                         call = "mssx_hid_" + mssx_upper(T[m + 2].text) + "(" + call +
                                (close > open + 1 ? ", " + run(open + 1, close, false) : std::string()) + ")";
@@ -268,7 +268,7 @@ public:
                                                  t.text.substr(6, 2) + " 00:00:00.000");
                 else
                     out += " " + mssx_sq_literal(t.text);
-                if (literal_comparison(k, a, b)) out += std::string(" COLLATE ") + kMssxPaddedCi;
+                if (literal_comparison(k, a, b)) out += std::string(" COLLATE ") + k_mssx_padded_ci;
                 break;
             case mssx_tok::number:
                 out += " " + t.text;
@@ -278,7 +278,7 @@ public:
                 break;
             case mssx_tok::variable:
                 out += " " + variable(t);
-                if (literal_comparison(k, a, b)) out += std::string(" COLLATE ") + kMssxPaddedCi;
+                if (literal_comparison(k, a, b)) out += std::string(" COLLATE ") + k_mssx_padded_ci;
                 break;
             case mssx_tok::op:
                 if (t.text == "+" && is_concat(k, a, b))
@@ -322,17 +322,17 @@ public:
     }
 
 private:
-    static constexpr size_t kUnmatched = static_cast<size_t>(-1);
+    static constexpr size_t k_unmatched = static_cast<size_t>(-1);
     const std::vector<mssx_token>& T;
     const mssx_translate_env& env;
     size_t from_;
-    std::vector<size_t> match_; // of each '(' from from_ on: its ')', or kUnmatched
+    std::vector<size_t> match_; // of each '(' from from_ on: its ')', or k_unmatched
 
     // The ')' of the '(' at open before limit; the server's syntax error when there is none.
     size_t match(size_t open, size_t limit) const
     {
-        size_t m = open >= from_ && open - from_ < match_.size() ? match_[open - from_] : kUnmatched;
-        if (m == kUnmatched || m >= limit || !T[open].is_op("(")) return mssx_match_paren(T, open, limit);
+        size_t m = open >= from_ && open - from_ < match_.size() ? match_[open - from_] : k_unmatched;
+        if (m == k_unmatched || m >= limit || !T[open].is_op("(")) return mssx_match_paren(T, open, limit);
         return m;
     }
     int level_ = 0;
@@ -630,8 +630,8 @@ private:
             size_t i = a + 1;
             while (i + 1 < b && T[i].is_op(".") && T[i + 1].is_name()) i += 2;
             if (i > a + 1 && i < b && T[i].is_op("(") && match(i, b) == b - 1) {
-                auto it = kHierarchyMethodTypes.find(mssx_upper(T[i - 1].text));
-                if (it != kHierarchyMethodTypes.end())
+                auto it = k_hierarchy_method_types.find(mssx_upper(T[i - 1].text));
+                if (it != k_hierarchy_method_types.end())
                     return *it->second.second ? mssx_make_type(it->second.first, {it->second.second})
                                               : mssx_make_type(it->second.first, {});
             }
@@ -722,7 +722,7 @@ private:
                 length += t->length;
                 from = p + 1;
             }
-            int64_t limit = any_n ? kMssxNcharLimit : kMssxCharLimit;
+            int64_t limit = any_n ? k_mssx_nchar_limit : k_mssx_char_limit;
             return mssx_make_type(any_n ? "nvarchar" : "varchar",
                                   {any_max || length > limit ? std::string("max") : std::to_string(length)});
         }
@@ -747,7 +747,7 @@ private:
                 bool n = t->is_nchar();
                 return mssx_make_type(
                     n ? "nvarchar" : "varchar",
-                    {t->length < 0 ? std::string("max") : std::to_string(n ? kMssxNcharLimit : kMssxCharLimit)});
+                    {t->length < 0 ? std::string("max") : std::to_string(n ? k_mssx_nchar_limit : k_mssx_char_limit)});
             }
             if (U == "NCHAR") return mssx_make_type("nchar", {"1"});
             if (U == "CHAR") return mssx_make_type("char", {"1"});
@@ -807,7 +807,7 @@ private:
                     mssx_numeric_shape(*best, p1, s1);
                     mssx_numeric_shape(*t, p2, s2);
                     int scale = std::max(s1, s2);
-                    int precision = std::min(kMssxMaxPrecision, std::max(p1 - s1, p2 - s2) + scale);
+                    int precision = std::min(k_mssx_max_precision, std::max(p1 - s1, p2 - s2) + scale);
                     sum = mssx_make_type(sum.name, {std::to_string(precision), std::to_string(scale)});
                 }
                 best = sum;
@@ -829,7 +829,7 @@ private:
         if (dot == std::string::npos && (ip.size() < 10 || (ip.size() == 10 && ip <= "2147483647")))
             return mssx_make_type("int", {});
         int precision = std::max(1, static_cast<int>(ip.size()) + scale);
-        if (precision > kMssxMaxPrecision) return mssx_make_type("float", {});
+        if (precision > k_mssx_max_precision) return mssx_make_type("float", {});
         return mssx_make_type("numeric", {std::to_string(precision), std::to_string(scale)});
     }
 
@@ -980,7 +980,7 @@ private:
             need(1, 1);
             auto t = expr_type(a[0].first, a[0].second);
             return "mssx_datalength(" + arg(a[0]) + ", " + mssx_sq_literal(t ? t->sql_text() : std::string()) + ", " +
-                   std::to_string(t ? t->code_page : kMssxDefaultCodePage) + ")";
+                   std::to_string(t ? t->code_page : k_mssx_default_code_page) + ")";
         }
         if (U == "SUBSTRING") {
             need(3, 3);
@@ -1198,7 +1198,7 @@ private:
 
 bool mssx_is_reserved(const mssx_token& t)
 {
-    return t.kind == mssx_tok::ident && kReserved.count(mssx_upper(t.text)) > 0;
+    return t.kind == mssx_tok::ident && k_reserved.count(mssx_upper(t.text)) > 0;
 }
 
 void mssx_syntax_error(const mssx_token& t)
@@ -1220,11 +1220,11 @@ void mssx_nesting_error(const mssx_token& t)
 
 namespace {
 
-const std::set<std::string> kChainOperators = {"+", "-",  "*",  "/",  "%",  "=", "<>", "!=", "<",
-                                               ">", "<=", ">=", "!<", "!>", "&", "|",  "^",  "||"};
+const std::set<std::string> k_chain_operators = {"+", "-",  "*",  "/",  "%",  "=", "<>", "!=", "<",
+                                                 ">", "<=", ">=", "!<", "!>", "&", "|",  "^",  "||"};
 // Words that go on a chain of operands; any other keyword starts something new.
-const std::set<std::string> kChainWords = {"AND", "OR",   "NOT",  "IS",   "NULL", "LIKE",   "BETWEEN",
-                                           "IN",  "CASE", "WHEN", "THEN", "ELSE", "EXISTS", "ESCAPE"};
+const std::set<std::string> k_chain_words = {"AND", "OR",   "NOT",  "IS",   "NULL", "LIKE",   "BETWEEN",
+                                             "IN",  "CASE", "WHEN", "THEN", "ELSE", "EXISTS", "ESCAPE"};
 
 } // namespace
 
@@ -1237,17 +1237,17 @@ void mssx_check_nesting(const std::vector<mssx_token>& toks, size_t from, size_t
         const mssx_token& t = toks[i];
         if (t.is_op("(")) {
             chain.push_back(0);
-            if (chain.size() > kMssxMaxNesting + 1) mssx_nesting_error(t);
+            if (chain.size() > k_mssx_max_nesting + 1) mssx_nesting_error(t);
         } else if (t.is_op(")")) {
             if (chain.size() > 1) chain.pop_back();
-        } else if (t.kind == mssx_tok::op && kChainOperators.count(t.text)) {
-            if (++chain.back() > kMssxMaxChain) mssx_nesting_error(t);
-        } else if (t.kind == mssx_tok::ident && mssx_is_reserved(t) && !kChainWords.count(mssx_upper(t.text))) {
+        } else if (t.kind == mssx_tok::op && k_chain_operators.count(t.text)) {
+            if (++chain.back() > k_mssx_max_chain) mssx_nesting_error(t);
+        } else if (t.kind == mssx_tok::ident && mssx_is_reserved(t) && !k_chain_words.count(mssx_upper(t.text))) {
             chain.back() = 0;
         } else if (t.is_op(",") || t.is_op(";")) {
             chain.back() = 0;
         } else if (t.is_word("AND") || t.is_word("OR")) {
-            if (++chain.back() > kMssxMaxChain) mssx_nesting_error(t);
+            if (++chain.back() > k_mssx_max_chain) mssx_nesting_error(t);
         }
     }
 }

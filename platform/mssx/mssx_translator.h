@@ -36,12 +36,12 @@ struct mssx_translate_env {
 // Translates tokens [from, to) holding one query (SELECT ... or an expression).
 std::string mssx_translate(const std::vector<mssx_token>& toks, size_t from, size_t to, const mssx_translate_env& env);
 // Deepest nesting of parentheses a statement may have.
-constexpr size_t kMssxMaxNesting = 64;
+constexpr size_t k_mssx_max_nesting = 64;
 // Most operators of one chain (a + b + ..., x = 1 OR x = 2 OR ...): SQLite
 // nests each in the one before, to a depth of 1,000.
-constexpr size_t kMssxMaxChain = 900;
-// Throws Msg 191 when the tokens [from, to) nest deeper than kMssxMaxNesting
-// or chain more operators than kMssxMaxChain.
+constexpr size_t k_mssx_max_chain = 900;
+// Throws Msg 191 when the tokens [from, to) nest deeper than k_mssx_max_nesting
+// or chain more operators than k_mssx_max_chain.
 void mssx_check_nesting(const std::vector<mssx_token>& toks, size_t from = 0, size_t to = SIZE_MAX);
 [[noreturn]] void mssx_nesting_error(const mssx_token& t);
 // Index of the ')' matching the '(' at `open`; throws 102 when unbalanced.

@@ -18,7 +18,7 @@ using embedded::civil_from_days;
 using embedded::days_from_civil;
 
 // Significant decimal digits of a float value.
-constexpr int kFloatDigits = 15;
+constexpr int k_float_digits = 15;
 
 std::string lower(std::string s)
 {
@@ -644,7 +644,7 @@ mssx_value mssx_convert(const mssx_type& t, const mssx_value& v, const std::stri
         else if (auto d = std::get_if<double>(&v)) {
             // a float holds 15 significant digits; the binary noise past them is no part of the value
             if (!std::isfinite(*d)) overflow(t, "float");
-            src = g_text(*d, kFloatDigits);
+            src = g_text(*d, k_float_digits);
         } else if (auto s = std::get_if<std::string>(&v))
             src = *s;
         else

@@ -22,7 +22,7 @@ struct mssx_type {
     int64_t length = 0; // characters (char types), bytes (binary types); -1 = max
     int precision = 0;
     int scale = 0;
-    int code_page = kMssxDefaultCodePage; // of char, varchar and text: its column's collation
+    int code_page = k_mssx_default_code_page; // of char, varchar and text: its column's collation
 
     bool is_integer() const;
     bool is_exact_decimal() const; // decimal, numeric, money, smallmoney

@@ -11,10 +11,10 @@ namespace {
 // A stored sql_variant value is text: this mark, the base type as SQL Server
 // writes it, the mark again, then the value. Plain values stored before never
 // begin with it, so both read back.
-constexpr char kTagMark = '\x1F';
-constexpr const char* kDefaultCollation = "SQL_Latin1_General_CP1_CI_AS";
+constexpr char k_tag_mark = '\x1F';
+constexpr const char* k_default_collation = "SQL_Latin1_General_CP1_CI_AS";
 
-const char kHex[] = "0123456789ABCDEF";
+const char k_hex[] = "0123456789ABCDEF";
 
 int hex_digit(char c)
 {
@@ -57,8 +57,8 @@ std::string payload(const mssx_value& v)
         std::string s;
         s.reserve(b->bytes.size() * 2);
         for (unsigned char c : b->bytes) {
-            s += kHex[c >> 4];
-            s += kHex[c & 15];
+            s += k_hex[c >> 4];
+            s += k_hex[c & 15];
         }
         return s;
     }
@@ -164,15 +164,15 @@ mssx_value mssx_variant_store(const mssx_type& base, const mssx_value& v, const 
     // a value whose base type is the one its plain form implies is stored plain,
     // so that it compares and sorts in the table as it always did
     const std::string* text = std::get_if<std::string>(&stored);
-    const bool marked = text && !text->empty() && (*text)[0] == kTagMark;
+    const bool marked = text && !text->empty() && (*text)[0] == k_tag_mark;
     if (!marked && mssx_variant_implied_type(stored).sql_text() == base.sql_text()) return stored;
-    return std::string(1, kTagMark) + base.sql_text() + kTagMark + payload(stored);
+    return std::string(1, k_tag_mark) + base.sql_text() + k_tag_mark + payload(stored);
 }
 
 bool mssx_variant_tagged(const mssx_value& stored)
 {
     const std::string* s = std::get_if<std::string>(&stored);
-    return s && s->size() > 2 && (*s)[0] == kTagMark && s->find(kTagMark, 1) != std::string::npos;
+    return s && s->size() > 2 && (*s)[0] == k_tag_mark && s->find(k_tag_mark, 1) != std::string::npos;
 }
 
 std::optional<mssx_variant> mssx_variant_read(const mssx_value& stored)
@@ -180,7 +180,7 @@ std::optional<mssx_variant> mssx_variant_read(const mssx_value& stored)
     if (mssx_is_null(stored)) return std::nullopt;
     if (!mssx_variant_tagged(stored)) return mssx_variant{mssx_variant_implied_type(stored), stored};
     const std::string& s = std::get<std::string>(stored);
-    const size_t second = s.find(kTagMark, 1);
+    const size_t second = s.find(k_tag_mark, 1);
     mssx_variant out;
     try {
         out.base = parse_type(s.substr(1, second - 1));
@@ -201,7 +201,7 @@ mssx_value mssx_variant_property(const mssx_value& stored, const std::string& pr
     if (p == "precision") return int64_t(base_precision(v->base));
     if (p == "scale") return int64_t(base_scale(v->base));
     if (p == "maxlength") return int64_t(base_max_length(v->base));
-    if (p == "collation") return v->base.is_string() ? mssx_value(std::string(kDefaultCollation)) : std::monostate{};
+    if (p == "collation") return v->base.is_string() ? mssx_value(std::string(k_default_collation)) : std::monostate{};
     if (p == "totalbytes") {
         // SQL Server's own count: the base type's header and the value's bytes
         const mssx_type& t = v->base;

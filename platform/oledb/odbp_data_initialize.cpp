@@ -40,7 +40,7 @@ public:
         odbp_settings s;
         if (!init || !odbp_parse_connection_string(init, s))
             return odbp_fail(REGDB_E_CLASSNOTREG, L"The provider named in the connection string is not registered.",
-                             kOdbpGenericSource);
+                             k_odbp_generic_source);
         IUnknown* ds = nullptr;
         HRESULT hr = odbp_create_data_source(true, IID_IDBProperties, reinterpret_cast<void**>(&ds));
         if (FAILED(hr)) return hr;

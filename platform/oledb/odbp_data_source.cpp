@@ -114,7 +114,7 @@ public:
     }
 
 private:
-    std::wstring source() const { return s_.generic ? kOdbpGenericSource : kOdbpNativeSource; }
+    std::wstring source() const { return s_.generic ? k_odbp_generic_source : k_odbp_native_source; }
 
     DBPROPSTATUS set_one(const GUID& set, const DBPROP& p)
     {

@@ -3,8 +3,8 @@
 #include "platform/oledb/odbp_object.h"
 #include "platform/oledb/odbp_text.h"
 
-const wchar_t* const kOdbpNativeSource = L"SQL Server Native Client 11.0 (embedded)";
-const wchar_t* const kOdbpGenericSource = L"OLE DB Provider for SQL Server (embedded)";
+const wchar_t* const k_odbp_native_source = L"SQL Server Native Client 11.0 (embedded)";
+const wchar_t* const k_odbp_generic_source = L"OLE DB Provider for SQL Server (embedded)";
 
 namespace {
 

@@ -27,5 +27,5 @@ HRESULT odbp_fail(HRESULT hr, const std::wstring& description, const std::wstrin
 // Clears the thread's error object (every provider method does so on entry).
 void odbp_clear_error();
 
-extern const wchar_t* const kOdbpNativeSource;
-extern const wchar_t* const kOdbpGenericSource;
+extern const wchar_t* const k_odbp_native_source;
+extern const wchar_t* const k_odbp_generic_source;

@@ -321,7 +321,7 @@ public:
 
 private:
     static constexpr DBPROPID DBPROP_ISequentialStream_LOCAL = 0x89;
-    std::wstring source() const { return s_.generic ? kOdbpGenericSource : kOdbpNativeSource; }
+    std::wstring source() const { return s_.generic ? k_odbp_generic_source : k_odbp_native_source; }
     std::shared_ptr<odbp_backend> c_;
     odbp_settings s_;
     std::string table_;
@@ -343,6 +343,6 @@ HRESULT odbp_create_fast_load(std::shared_ptr<odbp_backend> conn, const odbp_set
         o->Release();
         return hr;
     } catch (const mssx_error& e) {
-        return odbp_fail(e, false, s.generic ? kOdbpGenericSource : kOdbpNativeSource);
+        return odbp_fail(e, false, s.generic ? k_odbp_generic_source : k_odbp_native_source);
     }
 }

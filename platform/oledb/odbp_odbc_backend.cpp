@@ -22,23 +22,23 @@ namespace {
 
 // The server's numbers for a connection that did not get through and for a
 // lost connection (what the embedded backend reports too).
-constexpr int kServerUnreachable = 17;
-const std::string kUnreachableText =
+constexpr int k_server_unreachable = 17;
+const std::string k_unreachable_text =
     "[DBNETLIB][ConnectionOpen (Connect()).]SQL Server does not exist or access denied.";
 
-constexpr SQLINTEGER kFreeTdsClientErrors = 20000;
+constexpr SQLINTEGER k_free_tds_client_errors = 20000;
 // The number of a failure the driver reports without one of the server's (RAISERROR's first user number).
-constexpr int kDriverFailure = 50000;
-constexpr int kErrorSeverity = 16;
+constexpr int k_driver_failure = 50000;
+constexpr int k_error_severity = 16;
 // Column sizes ODBC gives the four-byte money and date-time types.
-constexpr SQLULEN kSmallMoneyPrecision = 10;
-constexpr size_t kGuidTextLength = 36; // 8-4-4-4-12 hex digits
-constexpr SQLULEN kSmallDateTimeSize = 16;
+constexpr SQLULEN k_small_money_precision = 10;
+constexpr size_t k_guid_text_length = 36; // 8-4-4-4-12 hex digits
+constexpr SQLULEN k_small_date_time_size = 16;
 
 // ODBC's foreign key rules (SQLForeignKeys) and index types (SQLStatistics).
-constexpr int kRuleCascade = 0;
-constexpr int kRuleSetNull = 2;
-constexpr int kRuleSetDefault = 4;
+constexpr int k_rule_cascade = 0;
+constexpr int k_rule_set_null = 2;
+constexpr int k_rule_set_default = 4;
 
 std::string utf8_of(const SQLWCHAR* w, size_t n)
 {
@@ -119,7 +119,7 @@ std::vector<mssx_error> diagnostics(SQLSMALLINT type, SQLHANDLE h, bool connecti
         // numbers its client library's connection failures from 20000
         bool from_server =
             raw.find("[SQL Server]") != std::string::npos &&
-            !(st.starts_with("08") && native >= kFreeTdsClientErrors && native < kFreeTdsClientErrors + 10000);
+            !(st.starts_with("08") && native >= k_free_tds_client_errors && native < k_free_tds_client_errors + 10000);
         if (from_server && native != 0) {
             if (!st.starts_with("01")) server.emplace_back(static_cast<int>(native), msg, 16);
             continue;
@@ -135,7 +135,7 @@ std::vector<mssx_error> diagnostics(SQLSMALLINT type, SQLHANDLE h, bool connecti
     if (!server.empty()) return server;
     std::string joined;
     for (const std::string& d : details) joined += "\n" + d;
-    if (unreachable) return {mssx_error(kServerUnreachable, kUnreachableText + joined, 16)};
+    if (unreachable) return {mssx_error(k_server_unreachable, k_unreachable_text + joined, 16)};
     if (details.empty()) return {mssx_error(50000, "The ODBC driver failed without a message.", 16)};
     // the first failure in the server's words, every record after it
     return {mssx_error(50000, first_driver_text.empty() ? joined.substr(1) : first_driver_text + joined, 16)};
@@ -151,7 +151,7 @@ SQLHENV environment()
     static SQLHENV env = [] {
         SQLHENV e = SQL_NULL_HENV;
         if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &e)))
-            throw mssx_error(kServerUnreachable, "The ODBC driver manager could not be started.", 16);
+            throw mssx_error(k_server_unreachable, "The ODBC driver manager could not be started.", 16);
         SQLSetEnvAttr(e, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
         return e;
     }();
@@ -192,7 +192,7 @@ std::string odbp_odbc_connection_string(const odbp_login& l)
     const char* chosen = std::getenv("TVX_ODBC_DRIVER");
     std::string driver = chosen && *chosen ? chosen : odbp_odbc_driver_path();
     if (driver.empty())
-        throw mssx_error(kServerUnreachable,
+        throw mssx_error(k_server_unreachable,
                          "No ODBC driver for SQL Server was found: install tdsodbc or set TVX_ODBC_DRIVER.", 16);
     std::string lower = driver;
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -231,7 +231,7 @@ std::string odbp_odbc_connection_string(const odbp_login& l)
 odbp_odbc_link::odbp_odbc_link(const std::string& connection_string)
 {
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, environment(), &dbc_)))
-        throw mssx_error(kServerUnreachable, kUnreachableText, 16);
+        throw mssx_error(k_server_unreachable, k_unreachable_text, 16);
     SQLSetConnectAttr(dbc_, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(15)), 0);
     std::string cs = connection_string;
     SQLRETURN rc = SQLDriverConnect(dbc_, nullptr, reinterpret_cast<SQLCHAR*>(cs.data()), SQL_NTS, nullptr, 0, nullptr,
@@ -294,8 +294,8 @@ mssx_type type_of_column(SQLHSTMT st, SQLUSMALLINT i, SQLSMALLINT sql_type, SQLU
         if (t == "datetime2" || t == "time" || t == "datetimeoffset")
             return mssx_make_type(t, {std::to_string(digits)});
         // the driver names the four-byte money and date-time types by their wide kin
-        if (t == "money" && size <= kSmallMoneyPrecision) return mssx_make_type("smallmoney", {});
-        if (t == "datetime" && size <= kSmallDateTimeSize) return mssx_make_type("smalldatetime", {});
+        if (t == "money" && size <= k_small_money_precision) return mssx_make_type("smallmoney", {});
+        if (t == "datetime" && size <= k_small_date_time_size) return mssx_make_type("smalldatetime", {});
         if (!t.empty()) return mssx_make_type(t, {});
     } catch (const mssx_error&) {
         // a type the embedded server does not know: by its ODBC type below
@@ -364,7 +364,7 @@ bool float_like(const std::string& text)
 // Whether text has the form of a uniqueidentifier.
 bool guid_like(const std::string& text)
 {
-    if (text.size() != kGuidTextLength) return false;
+    if (text.size() != k_guid_text_length) return false;
     for (size_t i = 0; i < text.size(); ++i) {
         const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
         if (dash ? text[i] != '-' : !std::isxdigit(static_cast<unsigned char>(text[i]))) return false;
@@ -563,8 +563,8 @@ private:
         check(st, SQLGetData(st, col, SQL_C_BINARY, out, static_cast<SQLLEN>(size), &ind));
         if (ind == SQL_NULL_DATA) return false;
         if (ind != static_cast<SQLLEN>(size))
-            throw mssx_error(kDriverFailure, "The ODBC driver gave a date or time value in an unknown form.",
-                             kErrorSeverity);
+            throw mssx_error(k_driver_failure, "The ODBC driver gave a date or time value in an unknown form.",
+                             k_error_severity);
         return true;
     }
 
@@ -583,7 +583,7 @@ private:
     bool pieces(SQLHSTMT st, SQLUSMALLINT col, SQLSMALLINT c_type, std::string& out, size_t terminator)
     {
         std::vector<char>& buf = piece_; // made once per cursor, not once per value
-        buf.resize(kPiece);
+        buf.resize(k_piece);
         while (true) {
             SQLLEN ind = 0;
             SQLRETURN rc = SQLGetData(st, col, c_type, buf.data(), static_cast<SQLLEN>(buf.size()), &ind);
@@ -617,7 +617,7 @@ private:
     std::function<void(std::shared_ptr<odbp_odbc_link>)> done_;
     std::vector<mssx_result_column> columns_;
     std::vector<fetch_as> how_;
-    static constexpr size_t kPiece = 65536; // bytes asked of the driver at a time
+    static constexpr size_t k_piece = 65536; // bytes asked of the driver at a time
     std::vector<char> piece_;
 };
 
@@ -674,11 +674,11 @@ bool restricted_out(const mssx_restrictions& r, size_t i, const std::string& val
 const char* rule_text(int64_t rule)
 {
     switch (rule) {
-    case kRuleCascade:
+    case k_rule_cascade:
         return "CASCADE";
-    case kRuleSetNull:
+    case k_rule_set_null:
         return "SET NULL";
-    case kRuleSetDefault:
+    case k_rule_set_default:
         return "SET DEFAULT";
     default:
         return "NO ACTION";
@@ -819,7 +819,7 @@ public:
                                         bool keep_identity) override
     {
         // plain INSERTs, many to a batch; each row's failure is its own
-        constexpr size_t kRowsPerBatch = 200;
+        constexpr size_t k_rows_per_batch = 200;
         std::string identity = identity_.count(table) ? identity_[table] : identity_column_of(table);
         std::string held = odbp_held_name(table);
         std::vector<mssx_error> errors;
@@ -843,7 +843,7 @@ public:
             }
             batch += names.empty() ? "INSERT INTO " + held + " DEFAULT VALUES;\n"
                                    : "INSERT INTO " + held + " (" + names + ") VALUES (" + values + ");\n";
-            if (++in_batch == kRowsPerBatch) flush();
+            if (++in_batch == k_rows_per_batch) flush();
         }
         flush();
         return errors;
@@ -906,9 +906,9 @@ private:
     }
     void give_back(std::shared_ptr<odbp_odbc_link> l)
     {
-        constexpr size_t kIdleKept = 4;
+        constexpr size_t k_idle_kept = 4;
         std::lock_guard<std::mutex> g(lock_);
-        if (idle_.size() < kIdleKept) idle_.push_back(std::move(l));
+        if (idle_.size() < k_idle_kept) idle_.push_back(std::move(l));
     }
 
     // Runs a catalog function on a fresh statement and reads its rows.

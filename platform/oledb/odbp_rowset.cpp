@@ -27,7 +27,7 @@ odbp_column_meta odbp_meta_of(const mssx_result_column& c, bool generic)
         m.scale = sc;
         m.flags |= DBCOLUMNFLAGS_ISFIXEDLENGTH;
     };
-    const DBLENGTH kMax = 0xFFFFFFFF;
+    const DBLENGTH k_max = 0xFFFFFFFF;
     if (n == "int")
         fixed(DBTYPE_I4, 4, 10, 0xFF);
     else if (n == "smallint")
@@ -58,7 +58,7 @@ odbp_column_meta odbp_meta_of(const mssx_result_column& c, bool generic)
         fixed(DBTYPE_NUMERIC, 19, static_cast<BYTE>(t.precision), static_cast<BYTE>(t.scale));
     else if (n == "char" || n == "varchar") {
         m.wType = DBTYPE_STR;
-        m.size = t.length < 0 ? kMax : static_cast<DBLENGTH>(t.length);
+        m.size = t.length < 0 ? k_max : static_cast<DBLENGTH>(t.length);
         if (t.length < 0) m.flags |= DBCOLUMNFLAGS_ISLONG;
         if (n == "char") m.flags |= DBCOLUMNFLAGS_ISFIXEDLENGTH;
     } else if (n == "text") {
@@ -66,7 +66,7 @@ odbp_column_meta odbp_meta_of(const mssx_result_column& c, bool generic)
         m.size = 2147483647;
         m.flags |= DBCOLUMNFLAGS_ISLONG;
     } else if (n == "nchar" || n == "nvarchar") {
-        m.size = t.length < 0 ? kMax : static_cast<DBLENGTH>(t.length);
+        m.size = t.length < 0 ? k_max : static_cast<DBLENGTH>(t.length);
         if (t.length < 0) m.flags |= DBCOLUMNFLAGS_ISLONG;
         if (n == "nchar") m.flags |= DBCOLUMNFLAGS_ISFIXEDLENGTH;
     } else if (n == "ntext") {
@@ -74,11 +74,11 @@ odbp_column_meta odbp_meta_of(const mssx_result_column& c, bool generic)
         m.flags |= DBCOLUMNFLAGS_ISLONG;
     } else if (n == "xml") {
         m.wType = generic ? DBTYPE_WSTR : DBTYPE_XML;
-        m.size = generic ? 1073741823 : kMax;
+        m.size = generic ? 1073741823 : k_max;
         m.flags |= DBCOLUMNFLAGS_ISLONG;
     } else if (n == "binary" || n == "varbinary") {
         m.wType = DBTYPE_BYTES;
-        m.size = t.length < 0 ? kMax : static_cast<DBLENGTH>(t.length);
+        m.size = t.length < 0 ? k_max : static_cast<DBLENGTH>(t.length);
         if (t.length < 0) m.flags |= DBCOLUMNFLAGS_ISLONG;
         if (n == "binary") m.flags |= DBCOLUMNFLAGS_ISFIXEDLENGTH;
     } else if (n == "image") {
@@ -124,7 +124,7 @@ odbp_column_meta odbp_meta_of(const mssx_result_column& c, bool generic)
         m.size = k_hierarchyid_bytes;
     } else if (n == "geometry" || n == "geography") {
         m.wType = DBTYPE_UDT;
-        m.size = kMax;
+        m.size = k_max;
         m.flags |= DBCOLUMNFLAGS_ISLONG;
     } else
         m.size = 4000;
@@ -272,7 +272,7 @@ public:
         };
         if (!source_) {
             count(window_, window_size_);
-        } else if (const uint64_t total = source_->size(); total <= kPiece && offset_ == 0 && window_size_ == 0) {
+        } else if (const uint64_t total = source_->size(); total <= k_piece && offset_ == 0 && window_size_ == 0) {
             // A value of one piece is read once: counted here, then handed out by Read.
             buffer_.resize(static_cast<size_t>(total));
             size_t got = 0;
@@ -287,7 +287,7 @@ public:
             at_ = 0;
             count(window_, window_size_);
         } else {
-            std::vector<char> piece(static_cast<size_t>(std::min<uint64_t>(kPiece, total)));
+            std::vector<char> piece(static_cast<size_t>(std::min<uint64_t>(k_piece, total)));
             for (uint64_t at = 0;;) {
                 const size_t got = source_->read(at, piece.data(), piece.size());
                 if (got == 0) break;
@@ -299,7 +299,7 @@ public:
     }
 
 private:
-    static constexpr size_t kPiece = size_t{1} << 18; // bytes read from the server at a time
+    static constexpr size_t k_piece = size_t{1} << 18; // bytes read from the server at a time
 
     ~value_stream() override = default;
 
@@ -310,7 +310,7 @@ private:
         if (!source_) return false;
         // No more room than the rest of the value takes (at least a byte, to see its end).
         const uint64_t size = source_->size();
-        buffer_.resize(static_cast<size_t>(std::clamp<uint64_t>(size > offset_ ? size - offset_ : 0, 1, kPiece)));
+        buffer_.resize(static_cast<size_t>(std::clamp<uint64_t>(size > offset_ ? size - offset_ : 0, 1, k_piece)));
         window_size_ = source_->read(offset_, buffer_.data(), buffer_.size());
         window_ = buffer_.data();
         offset_ += window_size_;
@@ -472,7 +472,7 @@ public:
             }
         } catch (const mssx_error& e) {
             at_end_ = true;
-            return odbp_fail(e, false, generic_ ? kOdbpGenericSource : kOdbpNativeSource);
+            return odbp_fail(e, false, generic_ ? k_odbp_generic_source : k_odbp_native_source);
         }
         size_t n = got.size();
         if (n == 0) return DB_S_ENDOFROWSET;
@@ -510,7 +510,7 @@ public:
             rows_ = reopen_();
         } catch (const mssx_error& e) {
             at_end_ = true;
-            return odbp_fail(e, false, generic_ ? kOdbpGenericSource : kOdbpNativeSource);
+            return odbp_fail(e, false, generic_ ? k_odbp_generic_source : k_odbp_native_source);
         }
         at_end_ = false;
         return S_OK;
@@ -698,7 +698,7 @@ private:
             std::memcpy(dst, w.data(), fit * sizeof(WCHAR));
             reinterpret_cast<WCHAR*>(dst)[fit] = 0;
             const DBSTATUS status = fit < w.size() ? DBSTATUS_S_TRUNCATED : DBSTATUS_S_OK;
-            if (w.capacity() > kKeptWideChars) std::wstring().swap(w); // a long value's room is not kept
+            if (w.capacity() > k_kept_wide_chars) std::wstring().swap(w); // a long value's room is not kept
             return status;
         }
         case DBTYPE_STR: {
@@ -763,7 +763,7 @@ private:
     HROW next_row_ = 1;
     std::map<HACCESSOR, accessor_def> accessors_;
     HACCESSOR next_accessor_ = 1;
-    static constexpr size_t kKeptWideChars = size_t{1} << 16;
+    static constexpr size_t k_kept_wide_chars = size_t{1} << 16;
     std::wstring wide_; // a value's wide text, its room kept from value to value (under lock_)
 };
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-std::wstring source_of(const odbp_settings& s) { return s.generic ? kOdbpGenericSource : kOdbpNativeSource; }
+std::wstring source_of(const odbp_settings& s) { return s.generic ? k_odbp_generic_source : k_odbp_native_source; }
 
 std::optional<std::string> restriction(ULONG n, const VARIANT r[], ULONG i)
 {

@@ -14,10 +14,10 @@
 #include "tests/platform/ui/ui_test_support.h"
 
 namespace {
-class error_dialog_test : public ui_test {};
+class ErrorDialogTest : public ui_test {};
 } // namespace
 
-TEST_F(error_dialog_test, continue_dialog_answers_abort_or_continue_and_keeps_the_check_box_choice)
+TEST_F(ErrorDialogTest, ContinueDialogAnswersAbortOrContinueAndKeepsTheCheckBoxChoice)
 {
     dlg_error_continue<115> dlg(L"Orders, record #3: value too large");
     ui_automation::queue_modal([](HWND h) {
@@ -38,7 +38,7 @@ TEST_F(error_dialog_test, continue_dialog_answers_abort_or_continue_and_keeps_th
     EXPECT_FALSE(again.dont_show_again());
 }
 
-TEST_F(error_dialog_test, internal_error_dialog_copies_the_text_and_names_the_wizard_in_its_caption)
+TEST_F(ErrorDialogTest, InternalErrorDialogCopiesTheTextAndNamesTheWizardInItsCaption)
 {
     wizard_shell shell(L"Dremlow 5.5", 0, 0, 0);
     ui_property_page page(114); // any template: the shell only needs a page to be on screen
@@ -68,7 +68,7 @@ QImage icon_of(HWND dialog)
 
 } // namespace
 
-TEST_F(error_dialog_test, both_error_dialogs_show_the_themes_error_icon)
+TEST_F(ErrorDialogTest, BothErrorDialogsShowTheThemesErrorIcon)
 {
     const QImage expected = QApplication::style()
                                 ->standardIcon(QStyle::SP_MessageBoxCritical)

@@ -12,7 +12,7 @@ namespace {
 const std::pair<std::wstring, std::wstring> k_profiles{
     std::wstring(L"Profile Files (.tvx)\0*.tvx\0All Files (*.*)\0*.*\0", 44), L"Select Profile File"};
 
-class file_dialog_test : public ui_test {
+class FileDialogTest : public ui_test {
 protected:
     void SetUp() override
     {
@@ -33,7 +33,7 @@ protected:
 
 } // namespace
 
-TEST_F(file_dialog_test, open_starts_in_the_folder_of_the_initial_path_and_needs_an_existing_file)
+TEST_F(FileDialogTest, OpenStartsInTheFolderOfTheInitialPathAndNeedsAnExistingFile)
 {
     std::ofstream(dir_ / "old.tvx") << "x";
     open_file_dialog dlg(nullptr, k_profiles, (dir_ / "old.tvx").wstring());
@@ -50,7 +50,7 @@ TEST_F(file_dialog_test, open_starts_in_the_folder_of_the_initial_path_and_needs
     EXPECT_EQ(seen[0].title, L"Select Profile File");
 }
 
-TEST_F(file_dialog_test, without_a_folder_a_dialog_starts_in_the_home_then_in_the_last_folder_chosen)
+TEST_F(FileDialogTest, WithoutAFolderADialogStartsInTheHomeThenInTheLastFolderChosen)
 {
     const std::filesystem::path home = dir_ / "home";
     std::filesystem::create_directories(home);
@@ -87,7 +87,7 @@ TEST_F(file_dialog_test, without_a_folder_a_dialog_starts_in_the_home_then_in_th
     file_dialog::forget_last_folder();
 }
 
-TEST_F(file_dialog_test, an_open_dialog_for_a_file_to_write_takes_a_name_that_does_not_exist_yet)
+TEST_F(FileDialogTest, AnOpenDialogForAFileToWriteTakesANameThatDoesNotExistYet)
 {
     open_file_dialog dlg(nullptr, k_profiles, (dir_ / "old.log").wstring(), false);
     ui_automation::queue_file_dialog_answer((dir_ / "new.log").wstring());
@@ -97,7 +97,7 @@ TEST_F(file_dialog_test, an_open_dialog_for_a_file_to_write_takes_a_name_that_do
     file_dialog::forget_last_folder();
 }
 
-TEST_F(file_dialog_test, save_appends_the_extension_unless_the_name_holds_it_in_the_same_case)
+TEST_F(FileDialogTest, SaveAppendsTheExtensionUnlessTheNameHoldsItInTheSameCase)
 {
     save_file_dialog dlg(nullptr, k_profiles, L"", L"tvx");
     ui_automation::queue_file_dialog_answer((dir_ / "plain").wstring());
@@ -117,7 +117,7 @@ TEST_F(file_dialog_test, save_appends_the_extension_unless_the_name_holds_it_in_
     EXPECT_THROW(save_file_dialog(nullptr, k_profiles, L"", L""), tk_mail_assertion);
 }
 
-TEST_F(file_dialog_test, a_name_that_fills_the_buffer_still_gets_its_extension)
+TEST_F(FileDialogTest, ANameThatFillsTheBufferStillGetsItsExtension)
 {
     save_file_dialog dlg(nullptr, k_profiles, L"", L"tvx");
     std::wstring name = (dir_ / "").wstring();

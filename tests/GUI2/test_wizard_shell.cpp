@@ -68,7 +68,7 @@ public:
     std::vector<WPARAM> ticks;
 };
 
-class wizard_shell_test : public ui_test {
+class WizardShellTest : public ui_test {
 protected:
     void SetUp() override
     {
@@ -79,7 +79,7 @@ protected:
 
 } // namespace
 
-TEST_F(wizard_shell_test, boxes_before_the_sheet_is_shown_have_plain_captions)
+TEST_F(WizardShellTest, BoxesBeforeTheSheetIsShownHavePlainCaptions)
 {
     wizard_shell shell(L"Dremlow 5.5", 0, 0, 0);
     EXPECT_FALSE(wizard_shell::is_initialized());
@@ -99,7 +99,7 @@ TEST_F(wizard_shell_test, boxes_before_the_sheet_is_shown_have_plain_captions)
     EXPECT_NO_THROW(wizard_shell::write_log(L"early\r\n"));
 }
 
-TEST_F(wizard_shell_test, pages_run_in_order_skip_refusals_and_cancel_asks_first)
+TEST_F(WizardShellTest, PagesRunInOrderSkipRefusalsAndCancelAsksFirst)
 {
     wizard_shell shell(L"Dremlow 5.5", 0, 0, 0);
     page_a a;
@@ -152,7 +152,7 @@ TEST_F(wizard_shell_test, pages_run_in_order_skip_refusals_and_cancel_asks_first
     EXPECT_EQ(boxes[0].type & MB_DEFMASK, MB_DEFBUTTON2);
 }
 
-TEST_F(wizard_shell_test, a_notification_from_a_foreign_window_reaches_no_page_operation)
+TEST_F(WizardShellTest, ANotificationFromAForeignWindowReachesNoPageOperation)
 {
     wizard_shell shell(L"Dremlow 5.5", 0, 0, 0);
     page_a a;
@@ -172,7 +172,7 @@ TEST_F(wizard_shell_test, a_notification_from_a_foreign_window_reaches_no_page_o
     shell.DestroyWindow();
 }
 
-TEST_F(wizard_shell_test, the_error_list_keeps_twenty_texts)
+TEST_F(WizardShellTest, TheErrorListKeepsTwentyTexts)
 {
     wizard_shell shell(L"Dremlow 5.5", 0, 0, 0);
     for (int i = 0; i < 25; ++i) wizard_shell::add_error("error " + std::to_string(i));
@@ -182,7 +182,7 @@ TEST_F(wizard_shell_test, the_error_list_keeps_twenty_texts)
     EXPECT_EQ(errors.back(), "error 19");
 }
 
-TEST_F(wizard_shell_test, the_conversion_worker_starts_the_timer_and_writes_the_log)
+TEST_F(WizardShellTest, TheConversionWorkerStartsTheTimerAndWritesTheLog)
 {
     wizard_shell shell(L"Dremlow 5.5", 0, 0, 0);
     page_c c;
@@ -210,7 +210,7 @@ TEST_F(wizard_shell_test, the_conversion_worker_starts_the_timer_and_writes_the_
 }
 
 // One test, since the help set sits beside the test program for its time.
-TEST_F(wizard_shell_test, help_opens_the_topic_of_the_help_set_beside_the_program_or_says_it_is_missing)
+TEST_F(WizardShellTest, HelpOpensTheTopicOfTheHelpSetBesideTheProgramOrSaysItIsMissing)
 {
     wizard_shell shell(L"Dremlow 5.5", 0, 0, 0);
     const std::filesystem::path dir = std::filesystem::path(tk_get_module_wpath()).parent_path() / L"help";

@@ -12,7 +12,7 @@ namespace {
 std::atomic<int> serial{0};
 }
 
-void ora_target_test::SetUp()
+void OraTargetTest::SetUp()
 {
     dir = std::filesystem::temp_directory_path() /
           ("tvx_ora_h_" + std::to_string(::getpid()) + "_" + std::to_string(serial++));
@@ -27,7 +27,7 @@ void ora_target_test::SetUp()
     in_validator = std::make_unique<ora_in_validator>();
 }
 
-void ora_target_test::TearDown()
+void OraTargetTest::TearDown()
 {
     in_validator.reset();
     db.reset();
@@ -36,7 +36,7 @@ void ora_target_test::TearDown()
     std::filesystem::remove_all(dir, ec);
 }
 
-std::vector<std::vector<std::wstring>> ora_target_test::rows(const std::wstring& sql)
+std::vector<std::vector<std::wstring>> OraTargetTest::rows(const std::wstring& sql)
 {
     std::vector<std::vector<std::wstring>> out;
     ora_query_results q(0, sql);
@@ -62,14 +62,14 @@ std::vector<std::vector<std::wstring>> ora_target_test::rows(const std::wstring&
     return out;
 }
 
-std::wstring ora_target_test::value(const std::wstring& sql)
+std::wstring OraTargetTest::value(const std::wstring& sql)
 {
     auto r = rows(sql);
     if (r.empty() || r[0].empty()) return L"<no row>";
     return r[0][0];
 }
 
-void ora_target_test::run(const std::wstring& sql) { db->query(sql); }
+void OraTargetTest::run(const std::wstring& sql) { db->query(sql); }
 
 t_ftd make_column(const std::wstring& name, VARTYPE vt, uint32_t size, bool not_null, const ole_variant& def,
                   uint32_t hint)

@@ -13,7 +13,7 @@
 #include "UDB/udb_record.h"
 #include "UDB/udb_schema.h"
 
-class ora_target_test : public ::testing::Test {
+class OraTargetTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;

@@ -45,7 +45,7 @@ std::unique_ptr<udb_record> batch_record(int i)
 
 } // namespace
 
-TEST_F(ora_target_test, array_insert_statement_text_and_batches)
+TEST_F(OraTargetTest, ArrayInsertStatementTextAndBatches)
 {
     udb_schema s = batch_schema();
     udb_indexes none;
@@ -65,7 +65,7 @@ TEST_F(ora_target_test, array_insert_statement_text_and_batches)
     EXPECT_EQ(value(L"SELECT COUNT(*) FROM \"S\".\"B\" WHERE \"NOTE\" IS NULL"), L"0");
 }
 
-TEST_F(ora_target_test, array_insert_writes_what_the_literal_path_writes)
+TEST_F(OraTargetTest, ArrayInsertWritesWhatTheLiteralPathWrites)
 {
     udb_indexes none;
     udb_schema s1 = batch_schema();
@@ -94,7 +94,7 @@ TEST_F(ora_target_test, array_insert_writes_what_the_literal_path_writes)
     EXPECT_EQ(value(L"SELECT COUNT(*) FROM \"S\".\"L2\" WHERE \"DOC\" IS NULL"), L"10");
 }
 
-TEST_F(ora_target_test, a_failed_batch_is_dropped_and_the_buffer_starts_again)
+TEST_F(OraTargetTest, AFailedBatchIsDroppedAndTheBufferStartsAgain)
 {
     udb_schema s;
     s.push_back(make_column(L"ID", VT_I4, 4));
@@ -128,7 +128,7 @@ TEST_F(ora_target_test, a_failed_batch_is_dropped_and_the_buffer_starts_again)
 
 // The end of a target's writes, reached through the model's recordset: the held rows arrive, and a
 // failure to write them leaves the call instead of vanishing in a destructor.
-TEST_F(ora_target_test, finishing_the_writes_sends_the_held_rows_or_raises)
+TEST_F(OraTargetTest, FinishingTheWritesSendsTheHeldRowsOrRaises)
 {
     udb_indexes none;
     udb_schema s1 = batch_schema();

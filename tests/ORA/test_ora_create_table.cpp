@@ -44,7 +44,7 @@ udb_indexes mixed_indexes()
 
 } // namespace
 
-TEST_F(ora_target_test, create_table_gives_the_mapped_columns_keys_and_identity)
+TEST_F(OraTargetTest, CreateTableGivesTheMappedColumnsKeysAndIdentity)
 {
     udb_schema s = mixed_schema();
     udb_indexes ix = mixed_indexes();
@@ -95,7 +95,7 @@ TEST_F(ora_target_test, create_table_gives_the_mapped_columns_keys_and_identity)
     EXPECT_EQ(table->indexes.get_index(L"IX_T").fields, (std::vector<std::wstring>{L"F8", L"D"}));
 }
 
-TEST_F(ora_target_test, create_table_text_for_a_mixed_schema)
+TEST_F(OraTargetTest, CreateTableTextForAMixedSchema)
 {
     udb_schema s;
     s.push_back(make_column(L"ID", VT_I4, 4));
@@ -116,7 +116,7 @@ TEST_F(ora_target_test, create_table_text_for_a_mixed_schema)
               L"\"DOC\" CLOB, \"RAWS\" BLOB, \"N\" NUMBER(12,0), \"STAMP\" TIMESTAMP DEFAULT sysdate NOT NULL)");
 }
 
-TEST_F(ora_target_test, identity_survives_an_overwrite_of_a_long_named_table)
+TEST_F(OraTargetTest, IdentitySurvivesAnOverwriteOfALongNamedTable)
 {
     const std::wstring name = L"\"S\".\"ORDER_DETAIL_HISTORY_2019\"";
     for (int pass = 0; pass < 2; ++pass) {
@@ -141,7 +141,7 @@ TEST_F(ora_target_test, identity_survives_an_overwrite_of_a_long_named_table)
     EXPECT_EQ(seqs[1][0].substr(seqs[1][0].size() - 2), L"_1");
 }
 
-TEST_F(ora_target_test, tables_with_the_same_safe_name_keep_their_own_triggers)
+TEST_F(OraTargetTest, TablesWithTheSameSafeNameKeepTheirOwnTriggers)
 {
     for (const wchar_t* n : {L"\"S\".\"A-B\"", L"\"S\".\"A_B\""}) {
         udb_schema s;
@@ -159,7 +159,7 @@ TEST_F(ora_target_test, tables_with_the_same_safe_name_keep_their_own_triggers)
     }
 }
 
-TEST_F(ora_target_test, no_privilege_for_a_sequence_is_reported_and_the_table_goes_on)
+TEST_F(OraTargetTest, NoPrivilegeForASequenceIsReportedAndTheTableGoesOn)
 {
     std::vector<std::wstring> reported;
     db->error_sink.set_handler([&](const tk_exception& e, const std::wstring& context) {
@@ -186,7 +186,7 @@ TEST_F(ora_target_test, no_privilege_for_a_sequence_is_reported_and_the_table_go
     EXPECT_EQ(value(L"SELECT COUNT(*) FROM USER_TRIGGERS"), L"0");
 }
 
-TEST_F(ora_target_test, renamed_columns_reach_the_names_map_and_an_existing_table_is_only_opened)
+TEST_F(OraTargetTest, RenamedColumnsReachTheNamesMapAndAnExistingTableIsOnlyOpened)
 {
     udb_schema s;
     s.push_back(make_column(L"1st col", VT_I4, 4));
@@ -202,7 +202,7 @@ TEST_F(ora_target_test, renamed_columns_reach_the_names_map_and_an_existing_tabl
     oci_test_clear_injections();
 }
 
-TEST_F(ora_target_test, identity_names_of_a_non_ascii_table_fit_in_30_bytes)
+TEST_F(OraTargetTest, IdentityNamesOfANonAsciiTableFitIn30Bytes)
 {
     const std::wstring name = L"\"S\".\"ÜBERSICHT_DER_ÄNDERUNGEN\"";
     udb_schema s;
@@ -216,7 +216,7 @@ TEST_F(ora_target_test, identity_names_of_a_non_ascii_table_fit_in_30_bytes)
     EXPECT_EQ(value(L"SELECT \"ID\" FROM " + name), L"1");
 }
 
-TEST_F(ora_target_test, a_key_too_long_for_the_target_is_reported_and_the_table_keeps_its_rows)
+TEST_F(OraTargetTest, AKeyTooLongForTheTargetIsReportedAndTheTableKeepsItsRows)
 {
     std::vector<std::wstring> reported;
     db->error_sink.set_handler([&](const tk_exception& e, const std::wstring& context) {
@@ -244,7 +244,7 @@ TEST_F(ora_target_test, a_key_too_long_for_the_target_is_reported_and_the_table_
     EXPECT_EQ(value(L"SELECT COUNT(*) FROM \"S\".\"L\""), L"2");
 }
 
-TEST_F(ora_target_test, national_text_fits_the_national_character_set_of_the_target)
+TEST_F(OraTargetTest, NationalTextFitsTheNationalCharacterSetOfTheTarget)
 {
     // Without the NLS parameters the service has AL16UTF16's two bytes a character.
     EXPECT_EQ(engine->national_char_bytes, ora_engine::k_al16utf16_bytes);

@@ -3,7 +3,7 @@
 
 #include "ORA/ora_identity_registry.h"
 
-TEST(ora_identity_registry, trigger_names_fit_and_stay_distinct)
+TEST(OraIdentityRegistry, TriggerNamesFitAndStayDistinct)
 {
     ora_identity_registry reg;
     const std::wstring base = L"A_SCOTT_._A_VERY_LONG_TABLE_NAME";
@@ -19,7 +19,7 @@ TEST(ora_identity_registry, trigger_names_fit_and_stay_distinct)
     EXPECT_EQ(reg.claim_trigger_name(base, L"SCOTT.A_VERY_LONG_TABLE_NAME"), first);
 }
 
-TEST(ora_identity_registry, identities_by_table_without_quotes)
+TEST(OraIdentityRegistry, IdentitiesByTableWithoutQuotes)
 {
     ora_identity_registry reg;
     EXPECT_EQ(reg.find(L"S.T"), nullptr);
@@ -30,7 +30,7 @@ TEST(ora_identity_registry, identities_by_table_without_quotes)
     EXPECT_EQ(reg.find(L"\"S\".\"T\""), nullptr);
 }
 
-TEST(ora_identity_registry, names_are_cut_by_their_utf8_bytes)
+TEST(OraIdentityRegistry, NamesAreCutByTheirUtf8Bytes)
 {
     EXPECT_EQ(ora_fit_bytes(L"ABC", 30), L"ABC");
     EXPECT_EQ(ora_fit_bytes(L"ÄÖÜ", 5), L"ÄÖ"); // two bytes each

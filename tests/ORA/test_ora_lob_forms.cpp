@@ -28,9 +28,9 @@ struct lob_row {
     std::vector<unsigned char> blob;
 };
 
-class ora_lob_forms_test : public ora_target_test, public ::testing::WithParamInterface<bool> {};
+class OraLobFormsTest : public OraTargetTest, public ::testing::WithParamInterface<bool> {};
 
-TEST_P(ora_lob_forms_test, nclob_clob_and_blob_values_arrive_whole_in_their_columns)
+TEST_P(OraLobFormsTest, NclobClobAndBlobValuesArriveWholeInTheirColumns)
 {
     db->b_array_insert = GetParam();
     run(L"CREATE TABLE \"S\".\"NL\" (\"ID\" NUMBER(10), \"N\" NCLOB, \"C\" CLOB, \"B\" BLOB)");
@@ -76,6 +76,6 @@ TEST_P(ora_lob_forms_test, nclob_clob_and_blob_values_arrive_whole_in_their_colu
     EXPECT_EQ(n, sent.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(row_by_row_and_array_insert, ora_lob_forms_test, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(RowByRowAndArrayInsert, OraLobFormsTest, ::testing::Bool());
 
 } // namespace

@@ -18,7 +18,7 @@ udb_record record_of(int id, const std::wstring& column, const std::wstring& tex
     return r;
 }
 
-TEST_F(ora_target_test, a_long_column_takes_2500_characters_of_5000_bytes_inserted_and_updated)
+TEST_F(OraTargetTest, ALongColumnTakes2500CharactersOf5000BytesInsertedAndUpdated)
 {
     udb_schema s;
     s.push_back(make_column(L"ID", VT_I4, 4, true));
@@ -38,7 +38,7 @@ TEST_F(ora_target_test, a_long_column_takes_2500_characters_of_5000_bytes_insert
     EXPECT_TRUE(value(L"SELECT \"L\" FROM \"S\".\"LL\" WHERE \"ID\" = 1") == second);
 }
 
-TEST_F(ora_target_test, a_varchar2_of_a_single_byte_database_takes_text_over_4000_utf8_bytes)
+TEST_F(OraTargetTest, AVarchar2OfASingleByteDatabaseTakesTextOver4000Utf8Bytes)
 {
     // A WE8MSWIN1252 service: é is one byte there, two in UTF-8 and UTF-16.
     db.reset();
@@ -67,7 +67,7 @@ TEST_F(ora_target_test, a_varchar2_of_a_single_byte_database_takes_text_over_400
 
 namespace {
 
-TEST_F(ora_target_test, national_text_keeps_what_a_single_byte_database_lacks_row_by_row_and_in_arrays)
+TEST_F(OraTargetTest, NationalTextKeepsWhatASingleByteDatabaseLacksRowByRowAndInArrays)
 {
     db.reset();
     engine.reset();
@@ -97,7 +97,7 @@ TEST_F(ora_target_test, national_text_keeps_what_a_single_byte_database_lacks_ro
 
 namespace {
 
-TEST_F(ora_target_test, the_array_insert_gives_a_long_column_its_whole_value)
+TEST_F(OraTargetTest, TheArrayInsertGivesALongColumnItsWholeValue)
 {
     db->b_array_insert = true;
     udb_schema s;

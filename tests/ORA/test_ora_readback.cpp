@@ -7,7 +7,7 @@
 #include "ORA/ora_table.h"
 #include "TK/tk_exception.h"
 
-TEST_F(ora_target_test, existing_table_reads_back_columns_defaults_keys_and_indexes)
+TEST_F(OraTargetTest, ExistingTableReadsBackColumnsDefaultsKeysAndIndexes)
 {
     run(L"CREATE TABLE \"S\".\"E\" (\"K1\" NUMBER(10,0) DEFAULT 42  NOT NULL, \"K2\" NVARCHAR2(50) DEFAULT "
         L"'it''s' NOT NULL, \"C\" DATE DEFAULT sysdate, \"D\" LONG, \"Z\" TIMESTAMP(6) WITH TIME ZONE, "
@@ -54,7 +54,7 @@ TEST_F(ora_target_test, existing_table_reads_back_columns_defaults_keys_and_inde
     EXPECT_EQ(fk.rule, L"ON DELETE CASCADE");
 }
 
-TEST_F(ora_target_test, a_table_name_with_an_apostrophe_reads_back)
+TEST_F(OraTargetTest, ATableNameWithAnApostropheReadsBack)
 {
     run(L"CREATE TABLE \"S\".\"O'NEIL\" (\"A\" NUMBER(10,0))");
     run(L"ALTER TABLE \"S\".\"O'NEIL\" ADD CONSTRAINT \"PK_O\" PRIMARY KEY (\"A\")");
@@ -64,7 +64,7 @@ TEST_F(ora_target_test, a_table_name_with_an_apostrophe_reads_back)
     EXPECT_TRUE(rs->indexes.find2(L"PK_O"));
 }
 
-TEST_F(ora_target_test, merging_into_a_table_with_unfetchable_columns)
+TEST_F(OraTargetTest, MergingIntoATableWithUnfetchableColumns)
 {
     run(L"CREATE TABLE \"S\".\"X\" (\"A\" NUMBER(10,0), \"B\" BINARY_DOUBLE, \"C\" CLOB)");
     db->get_tables();
@@ -82,7 +82,7 @@ TEST_F(ora_target_test, merging_into_a_table_with_unfetchable_columns)
               (std::vector<std::vector<std::wstring>>{{L"1", L"2.5", L"text"}}));
 }
 
-TEST_F(ora_target_test, foreign_keys_get_their_unique_constraint)
+TEST_F(OraTargetTest, ForeignKeysGetTheirUniqueConstraint)
 {
     run(L"CREATE TABLE \"S\".\"P\" (\"ID\" NUMBER(10,0), \"CODE\" NVARCHAR2(5))");
     run(L"CREATE INDEX \"IX_P\" ON \"S\".\"P\" (\"CODE\")");
@@ -100,7 +100,7 @@ TEST_F(ora_target_test, foreign_keys_get_their_unique_constraint)
               L"CASCADE");
 }
 
-TEST_F(ora_target_test, update_by_key_changes_the_other_columns_only)
+TEST_F(OraTargetTest, UpdateByKeyChangesTheOtherColumnsOnly)
 {
     run(L"CREATE TABLE \"S\".\"U\" (\"K\" NUMBER(10,0), \"V\" NVARCHAR2(10))");
     run(L"ALTER TABLE \"S\".\"U\" ADD CONSTRAINT \"PK_U\" PRIMARY KEY (\"K\")");
@@ -118,7 +118,7 @@ TEST_F(ora_target_test, update_by_key_changes_the_other_columns_only)
     EXPECT_EQ(value(L"SELECT \"V\" FROM \"S\".\"W\" WHERE \"K\" = 1"), L"old");
 }
 
-TEST_F(ora_target_test, views_are_created_skipped_or_reported)
+TEST_F(OraTargetTest, ViewsAreCreatedSkippedOrReported)
 {
     run(L"CREATE TABLE \"S\".\"VT\" (\"A\" NUMBER(10,0))");
     std::vector<std::wstring> reported;
@@ -135,7 +135,7 @@ TEST_F(ora_target_test, views_are_created_skipped_or_reported)
 }
 
 // Owner and table are matched one by one: "a.b"."c" and "a"."b.c" are two tables.
-TEST_F(ora_target_test, owners_and_tables_holding_dots_are_told_apart)
+TEST_F(OraTargetTest, OwnersAndTablesHoldingDotsAreToldApart)
 {
     db->create_schema(L"a.b");
     db->create_schema(L"a");

@@ -142,7 +142,7 @@ std::vector<row_values> sample_rows()
     };
 }
 
-void check_rows(ora_target_test& t, ora_database& db, const std::wstring& name, const std::vector<row_values>& sent)
+void check_rows(OraTargetTest& t, ora_database& db, const std::wstring& name, const std::vector<row_values>& sent)
 {
     std::unique_ptr<udb_recordset> rs = db.get_table(name, L"SELECT * FROM " + name + L" ORDER BY \"ID\"", 1);
     size_t n = 0;
@@ -192,7 +192,7 @@ void check_rows(ora_target_test& t, ora_database& db, const std::wstring& name, 
 
 } // namespace
 
-TEST_F(ora_target_test, every_value_kind_reads_back_unchanged)
+TEST_F(OraTargetTest, EveryValueKindReadsBackUnchanged)
 {
     udb_schema s = value_schema();
     udb_indexes ix;
@@ -210,7 +210,7 @@ TEST_F(ora_target_test, every_value_kind_reads_back_unchanged)
               L"Y");
 }
 
-TEST_F(ora_target_test, a_second_null_in_a_not_null_column_keeps_its_row)
+TEST_F(OraTargetTest, ASecondNullInANotNullColumnKeepsItsRow)
 {
     udb_schema s;
     s.push_back(make_column(L"ID", VT_I4, 4, true));
@@ -238,7 +238,7 @@ TEST_F(ora_target_test, a_second_null_in_a_not_null_column_keeps_its_row)
     EXPECT_THROW(t->append_record(&bad), ora_exception);
 }
 
-TEST_F(ora_target_test, records_match_columns_by_derived_name)
+TEST_F(OraTargetTest, RecordsMatchColumnsByDerivedName)
 {
     udb_schema s;
     s.push_back(make_column(L"ID", VT_I4, 4));
@@ -272,7 +272,7 @@ TEST_F(ora_target_test, records_match_columns_by_derived_name)
     }
 }
 
-TEST_F(ora_target_test, out_of_range_floats_and_long_columns)
+TEST_F(OraTargetTest, OutOfRangeFloatsAndLongColumns)
 {
     udb_schema s;
     s.push_back(make_column(L"ID", VT_I4, 4));
@@ -318,7 +318,7 @@ TEST_F(ora_target_test, out_of_range_floats_and_long_columns)
     EXPECT_EQ(value(L"SELECT COUNT(*) FROM \"S\".\"R\" WHERE \"F\" IS NULL"), L"2");
 }
 
-TEST_F(ora_target_test, identity_moves_past_the_copied_values)
+TEST_F(OraTargetTest, IdentityMovesPastTheCopiedValues)
 {
     udb_schema s;
     t_ftd id = make_column(L"ID", VT_I4, 4, true);
@@ -340,7 +340,7 @@ TEST_F(ora_target_test, identity_moves_past_the_copied_values)
     EXPECT_EQ(value(L"SELECT \"ID\" FROM \"S\".\"I\" WHERE \"V\"='new'"), L"42");
 }
 
-TEST_F(ora_target_test, the_last_rows_lobs_survive_the_end_of_the_session)
+TEST_F(OraTargetTest, TheLastRowsLobsSurviveTheEndOfTheSession)
 {
     udb_schema s;
     s.push_back(make_column(L"ID", VT_I4, 4));
@@ -372,7 +372,7 @@ TEST_F(ora_target_test, the_last_rows_lobs_survive_the_end_of_the_session)
     EXPECT_EQ(bytes_of((*r)[1]), pic);
 }
 
-TEST_F(ora_target_test, decimals_beyond_the_decimal_arrive_with_every_digit)
+TEST_F(OraTargetTest, DecimalsBeyondTheDecimalArriveWithEveryDigit)
 {
     udb_schema s;
     s.push_back(make_column(L"ID", VT_I4, 4));
@@ -416,7 +416,7 @@ TEST_F(ora_target_test, decimals_beyond_the_decimal_arrive_with_every_digit)
               }));
 }
 
-TEST_F(ora_target_test, dates_of_the_first_century_keep_their_year)
+TEST_F(OraTargetTest, DatesOfTheFirstCenturyKeepTheirYear)
 {
     udb_schema s;
     s.push_back(make_column(L"ID", VT_I4, 4));
@@ -459,7 +459,7 @@ TEST_F(ora_target_test, dates_of_the_first_century_keep_their_year)
     EXPECT_EQ(n, std::size(sent));
 }
 
-TEST_F(ora_target_test, a_null_lob_arrives_as_null_and_an_empty_one_as_empty)
+TEST_F(OraTargetTest, ANullLobArrivesAsNullAndAnEmptyOneAsEmpty)
 {
     udb_schema s;
     s.push_back(make_column(L"ID", VT_I4, 4));
@@ -498,7 +498,7 @@ TEST_F(ora_target_test, a_null_lob_arrives_as_null_and_an_empty_one_as_empty)
     EXPECT_EQ(value(L"SELECT COUNT(*) FROM \"S\".\"LN\" WHERE \"ID\" = 3 AND \"PIC\" IS NOT NULL"), L"1");
 }
 
-TEST_F(ora_target_test, floats_and_doubles_read_back_as_the_same_value)
+TEST_F(OraTargetTest, FloatsAndDoublesReadBackAsTheSameValue)
 {
     udb_schema s;
     s.push_back(make_column(L"ID", VT_I4, 4));
@@ -539,7 +539,7 @@ TEST_F(ora_target_test, floats_and_doubles_read_back_as_the_same_value)
               (std::vector<std::vector<std::wstring>>{{L"16777215", L".1"}, {L".1", L".3333333333333333"}}));
 }
 
-TEST_F(ora_target_test, lob_values_in_changing_columns_from_row_to_row_each_reach_their_row)
+TEST_F(OraTargetTest, LobValuesInChangingColumnsFromRowToRowEachReachTheirRow)
 {
     udb_schema s;
     s.push_back(make_column(L"ID", VT_I4, 4));
@@ -610,7 +610,7 @@ TEST_F(ora_target_test, lob_values_in_changing_columns_from_row_to_row_each_reac
 }
 
 // Text holding U+0000 goes as a bind: no statement text ever carries a NUL.
-TEST_F(ora_target_test, text_holding_nul_is_bound_and_arrives_whole)
+TEST_F(OraTargetTest, TextHoldingNulIsBoundAndArrivesWhole)
 {
     udb_schema s;
     s.push_back(make_column(L"ID", VT_I4, 4, true));

@@ -14,7 +14,7 @@ ora_database& offline_db()
 
 } // namespace
 
-TEST(ora_view_text, remove_comments_cuts_comments_outside_quotes)
+TEST(OraViewText, RemoveCommentsCutsCommentsOutsideQuotes)
 {
     ora_database& db = offline_db();
     EXPECT_EQ(db.remove_comments(L"x"), L"x");
@@ -23,7 +23,7 @@ TEST(ora_view_text, remove_comments_cuts_comments_outside_quotes)
     EXPECT_EQ(db.remove_comments(L"select '--not a comment' from t"), L"select '--not a comment' from t");
 }
 
-TEST(ora_view_text, apostrophe_inside_a_comment_does_not_invert_quotes)
+TEST(OraViewText, ApostropheInsideACommentDoesNotInvertQuotes)
 {
     ora_database& db = offline_db();
     // Without ignoring quotes in comments, the second comment would survive
@@ -32,13 +32,13 @@ TEST(ora_view_text, apostrophe_inside_a_comment_does_not_invert_quotes)
               L"select a \nfrom t \nwhere b = '--'");
 }
 
-TEST(ora_view_text, three_dashes_leave_no_stray_dash)
+TEST(OraViewText, ThreeDashesLeaveNoStrayDash)
 {
     ora_database& db = offline_db();
     EXPECT_EQ(db.remove_comments(L"select a ---note\n- b from t"), L"select a \n- b from t");
 }
 
-TEST(ora_view_text, refine_view_out_removes_the_listed_clauses_only)
+TEST(OraViewText, RefineViewOutRemovesTheListedClausesOnly)
 {
     ora_database& db = offline_db();
     EXPECT_EQ(db.refine_view_out(L"select * from t WITH CHECK OPTION"), L"select * from t ");
@@ -46,7 +46,7 @@ TEST(ora_view_text, refine_view_out_removes_the_listed_clauses_only)
     EXPECT_EQ(db.refine_view_out(L"select * from t With Read Only"), L"select * from t With Read Only");
 }
 
-TEST(ora_view_text, refine_view_in_brackets_distinctrow_and_semicolons)
+TEST(OraViewText, RefineViewInBracketsDistinctrowAndSemicolons)
 {
     ora_database& db = offline_db();
     db.b_uppercase = false;

@@ -19,7 +19,7 @@ struct conformance_case {
     bool expected;
 };
 
-TEST(t_ftd, conformance_table)
+TEST(TFtd, ConformanceTable)
 {
     const conformance_case cases[] = {
         // rule 1: currency and decimal both ways
@@ -72,7 +72,7 @@ TEST(t_ftd, conformance_table)
     }
 }
 
-TEST(t_ftd, a_lob_column_takes_any_declared_size_of_its_kind)
+TEST(TFtd, ALobColumnTakesAnyDeclaredSizeOfItsKind)
 {
     auto lob = [](VARTYPE vt, const wchar_t* type) {
         t_ftd d = col(vt, 4000); // the size a catalog reads back for a LOB
@@ -95,7 +95,7 @@ TEST(t_ftd, a_lob_column_takes_any_declared_size_of_its_kind)
     EXPECT_FALSE(dto.conform_to(lob(VT_DATE, L"")));
 }
 
-TEST(t_ftd, classes_of_types)
+TEST(TFtd, ClassesOfTypes)
 {
     for (VARTYPE vt :
          {VT_I2, VT_I4, VT_R4, VT_R8, VT_CY, VT_BOOL, VT_DECIMAL, VT_I1, VT_UI1, VT_UI2, VT_UI4, VT_I8, VT_UI8})
@@ -107,7 +107,7 @@ TEST(t_ftd, classes_of_types)
     EXPECT_FALSE(col(VT_UI1).is_binary());
 }
 
-TEST(t_ftd, constructor_order_and_decimal_hint)
+TEST(TFtd, ConstructorOrderAndDecimalHint)
 {
     const t_ftd d(7, L"AMOUNT", VT_DECIMAL, true, false, ole_variant(), t_ftd::decimal_hint(18, 4), L"decimal");
     EXPECT_EQ(d.size, 7u);
@@ -126,7 +126,7 @@ TEST(t_ftd, constructor_order_and_decimal_hint)
     EXPECT_FALSE(a.b_not_null);
 }
 
-TEST(t_ftd, copies_are_independent)
+TEST(TFtd, CopiesAreIndependent)
 {
     t_ftd a = col(VT_BSTR, 10, L"A");
     t_ftd b = a;

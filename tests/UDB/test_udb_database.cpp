@@ -50,7 +50,7 @@ t_ftd col(const wchar_t* name, VARTYPE vt, uint32_t size = 0)
     return t_ftd(size, name, vt, false, false, ole_variant(), 0, L"");
 }
 
-TEST(udb_database, table_existence_follows_case_sensitivity)
+TEST(UdbDatabase, TableExistenceFollowsCaseSensitivity)
 {
     memory_database oracle(true);
     oracle.tables = {L"EMP"};
@@ -62,7 +62,7 @@ TEST(udb_database, table_existence_follows_case_sensitivity)
     EXPECT_FALSE(mssql.is_table_exist(L"Em"));
 }
 
-TEST(udb_database, delete_tab_removes_only_the_first)
+TEST(UdbDatabase, DeleteTabRemovesOnlyTheFirst)
 {
     memory_database db(false);
     db.tables = {L"A", L"EMP", L"B", L"emp"};
@@ -73,7 +73,7 @@ TEST(udb_database, delete_tab_removes_only_the_first)
     EXPECT_EQ(db.tables.size(), 2u);
 }
 
-TEST(udb_database, base_operations)
+TEST(UdbDatabase, BaseOperations)
 {
     memory_database db(false);
     EXPECT_EQ(db.mode, 0u);
@@ -98,7 +98,7 @@ TEST(udb_database, base_operations)
     EXPECT_EQ(db.created, (std::vector<std::wstring>{L"T.I1", L"T.I2"}));
 }
 
-TEST(udb_recordset, query_flag_and_defaults)
+TEST(UdbRecordset, QueryFlagAndDefaults)
 {
     memory_database db(false);
     auto table = db.get_table1(L"T", 1);
@@ -114,7 +114,7 @@ TEST(udb_recordset, query_flag_and_defaults)
     EXPECT_FALSE(plain.is_query());
 }
 
-TEST(udb_recordset, add_index_keeps_the_first_key_position)
+TEST(UdbRecordset, AddIndexKeepsTheFirstKeyPosition)
 {
     memory_table t(L"T");
     t.add_index(udb_index(L"I1", false, false, {L"A"}));
@@ -131,7 +131,7 @@ TEST(udb_recordset, add_index_keeps_the_first_key_position)
     EXPECT_EQ(t.indexes[0].fields, (std::vector<std::wstring>{L"A"}));
 }
 
-TEST(udb_recordset, convert_record_renames_and_retypes)
+TEST(UdbRecordset, ConvertRecordRenamesAndRetypes)
 {
     memory_database db(true);
     t_names_map cols;
@@ -159,7 +159,7 @@ TEST(udb_recordset, convert_record_renames_and_retypes)
     EXPECT_TRUE(empty.empty());
 }
 
-TEST(udb_recordset, convert_record_refuses_a_missing_column)
+TEST(UdbRecordset, ConvertRecordRefusesAMissingColumn)
 {
     memory_database db(true);
     udb_schema schema;

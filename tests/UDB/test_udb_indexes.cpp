@@ -6,7 +6,7 @@
 
 namespace {
 
-TEST(udb_indexes, merge_rules_of_push_back)
+TEST(UdbIndexes, MergeRulesOfPushBack)
 {
     udb_indexes list;
     list.push_back(udb_index(L"IX", false, false, {L"A"}));
@@ -32,7 +32,7 @@ TEST(udb_indexes, merge_rules_of_push_back)
     EXPECT_TRUE(list[1].b_primary);
 }
 
-TEST(udb_indexes, lookups)
+TEST(UdbIndexes, Lookups)
 {
     udb_indexes list;
     EXPECT_TRUE(list.is_acceptable_name(L"X"));
@@ -49,7 +49,7 @@ TEST(udb_indexes, lookups)
     EXPECT_TRUE(list.is_idx_field(L"ID", true));
 }
 
-TEST(udb_index, column_tests)
+TEST(UdbIndex, ColumnTests)
 {
     const udb_index idx(L"I", false, false, {L"A", L"B", L"C"});
     EXPECT_TRUE(idx.starts_with_fields({}));
@@ -61,7 +61,7 @@ TEST(udb_index, column_tests)
     EXPECT_FALSE(idx.consists_of_fields({L"a", L"B", L"C"}));
 }
 
-TEST(udb_relationships, lookups)
+TEST(UdbRelationships, Lookups)
 {
     udb_relationships rels;
     EXPECT_TRUE(rels.is_acceptable_name(L"FK"));

@@ -56,7 +56,7 @@ std::string run_logged(int min_level)
     return text;
 }
 
-TEST(udb_log, user_log_gets_the_level_3_lines_only)
+TEST(UdbLog, UserLogGetsTheLevel3LinesOnly)
 {
     const std::string text = run_logged(3);
     EXPECT_NE(text.find("Field 'Pr\xC3\xA9nom' not found\r\n"), std::string::npos) << text;
@@ -67,7 +67,7 @@ TEST(udb_log, user_log_gets_the_level_3_lines_only)
     EXPECT_EQ(text.find("udb_schema::find_field"), std::string::npos) << "a level-1 line";
 }
 
-TEST(udb_log, trace_lines_carry_their_arguments)
+TEST(UdbLog, TraceLinesCarryTheirArguments)
 {
     const std::string text = run_logged(1);
     EXPECT_NE(text.find("udb_schema::find_field(id)\r\n"), std::string::npos) << text;

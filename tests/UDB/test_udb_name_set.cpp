@@ -137,7 +137,7 @@ void expect_set_answers_as_comparison()
 
 } // namespace
 
-TEST(udb_name_set, answers_as_the_comparison_with_every_name)
+TEST(UdbNameSet, AnswersAsTheComparisonWithEveryName)
 {
     expect_set_answers_as_comparison();
     // The cases the comparison makes equal are equal in the set too.
@@ -153,7 +153,7 @@ TEST(udb_name_set, answers_as_the_comparison_with_every_name)
     EXPECT_FALSE(s.contains_up_to_nul(L"AB"));
 }
 
-TEST(udb_name_set, follows_a_change_of_collation_locale)
+TEST(UdbNameSet, FollowsAChangeOfCollationLocale)
 {
     udb_name_set s;
     s.push_back(L"\u0130");
@@ -169,7 +169,7 @@ TEST(udb_name_set, follows_a_change_of_collation_locale)
     set_collation_locale("");
 }
 
-TEST(udb_name_set, keeps_names_in_order_and_clears)
+TEST(UdbNameSet, KeepsNamesInOrderAndClears)
 {
     udb_name_set s;
     EXPECT_TRUE(s.empty());
@@ -186,7 +186,7 @@ TEST(udb_name_set, keeps_names_in_order_and_clears)
     EXPECT_TRUE(s.contains(L"c"));
 }
 
-TEST(udb_name_pairs, answers_as_comparing_both_parts_with_every_pair)
+TEST(UdbNamePairs, AnswersAsComparingBothPartsWithEveryPair)
 {
     const auto names = tricky_names();
     udb_name_pairs pairs;

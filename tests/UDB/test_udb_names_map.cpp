@@ -11,7 +11,7 @@ t_names_map make_map(std::initializer_list<std::pair<const wchar_t*, const wchar
     return m;
 }
 
-TEST(t_names_map, first_mapping_wins_and_misses_fall_back)
+TEST(TNamesMap, FirstMappingWinsAndMissesFallBack)
 {
     t_names_map m = make_map({{L"EMP", L"EMPLOYEE"}, {L"EMP", L"OTHER"}});
     EXPECT_EQ(m.get_mapped_name(L"EMP", true), L"EMPLOYEE");
@@ -20,7 +20,7 @@ TEST(t_names_map, first_mapping_wins_and_misses_fall_back)
     EXPECT_EQ(m.get_mapped_name(L"DEPT", false), L"DEPT");
 }
 
-TEST(udb_names_map, table_and_column_lookups)
+TEST(UdbNamesMap, TableAndColumnLookups)
 {
     udb_names_map nm;
     nm.add_tn_mapping(L"EMP", L"EMP_T");
@@ -37,7 +37,7 @@ TEST(udb_names_map, table_and_column_lookups)
     EXPECT_EQ(nm.get_fn_mapped_name(L"DEPT", L"id", true), L"id");
 }
 
-TEST(udb_names_map, add_fn_map_stores_a_copy)
+TEST(UdbNamesMap, AddFnMapStoresACopy)
 {
     udb_names_map nm;
     t_names_map cols = make_map({{L"a", L"A"}});
@@ -52,7 +52,7 @@ std::wstring replace(const std::wstring& text, const t_names_map& m, const std::
     return udb_names_map::do_global_replace2(text, m, p, s);
 }
 
-TEST(udb_names_map, whole_word_replacement)
+TEST(UdbNamesMap, WholeWordReplacement)
 {
     const t_names_map id = make_map({{L"ID", L"EMP_ID"}});
     // "_" is no word character, so ID inside ID_2 is a word; XID is not.
@@ -64,40 +64,40 @@ TEST(udb_names_map, whole_word_replacement)
     EXPECT_EQ(replace(L"\u00E9ID ID\u00E9", id), L"\u00E9ID ID\u00E9");
 }
 
-TEST(udb_names_map, a_name_that_is_a_prefix_of_another)
+TEST(UdbNamesMap, ANameThatIsAPrefixOfAnother)
 {
     const t_names_map m = make_map({{L"EMP", L"E1"}, {L"EMPNO", L"E2"}});
     EXPECT_EQ(replace(L"SELECT EMPNO FROM EMP", m), L"SELECT E2 FROM E1");
 }
 
-TEST(udb_names_map, literals_and_quoted_identifiers_are_replaced_too)
+TEST(UdbNamesMap, LiteralsAndQuotedIdentifiersAreReplacedToo)
 {
     const t_names_map m = make_map({{L"NAME", L"ENAME"}});
     EXPECT_EQ(replace(L"SELECT [NAME], \"NAME\" FROM T WHERE X = 'NAME'", m),
               L"SELECT [ENAME], \"ENAME\" FROM T WHERE X = 'ENAME'");
 }
 
-TEST(udb_names_map, replacement_is_never_rescanned)
+TEST(UdbNamesMap, ReplacementIsNeverRescanned)
 {
     EXPECT_EQ(replace(L"ID ID", make_map({{L"ID", L"ID ID"}})), L"ID ID ID ID");
     EXPECT_EQ(replace(L"a ID b", make_map({{L"ID", L"IDX"}})), L"a IDX b");
 }
 
-TEST(udb_names_map, later_pairs_see_earlier_replacements)
+TEST(UdbNamesMap, LaterPairsSeeEarlierReplacements)
 {
     // Map order is A before B: A -> B, then B -> C.
     EXPECT_EQ(replace(L"A", make_map({{L"A", L"B"}, {L"B", L"C"}})), L"C");
 }
 
-TEST(udb_names_map, prefix_and_suffix_are_not_doubled)
+TEST(UdbNamesMap, PrefixAndSuffixAreNotDoubled)
 {
     const t_names_map m = make_map({{L"a", L"X"}, {L"b", L"\"Y\""}});
     EXPECT_EQ(replace(L"a b", m, L"\"", L"\""), L"\"X\" \"Y\"");
 }
 
-TEST(udb_names_map, empty_key_changes_nothing) { EXPECT_EQ(replace(L"abc", make_map({{L"", L"X"}})), L"abc"); }
+TEST(UdbNamesMap, EmptyKeyChangesNothing) { EXPECT_EQ(replace(L"abc", make_map({{L"", L"X"}})), L"abc"); }
 
-TEST(udb_names_map, global_replace_uses_tables_then_columns)
+TEST(UdbNamesMap, GlobalReplaceUsesTablesThenColumns)
 {
     udb_names_map nm;
     nm.add_tn_mapping(L"Emp", L"EMPLOYEES");

@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class profile_file : public ::testing::Test {
+class ProfileFile : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -45,7 +45,7 @@ protected:
     fs::path dir;
 };
 
-TEST(udb_profile, new_profile_has_the_four_sections)
+TEST(UdbProfile, NewProfileHasTheFourSections)
 {
     udb_profile p;
     ASSERT_EQ(p.sections.size(), 4u);
@@ -56,14 +56,14 @@ TEST(udb_profile, new_profile_has_the_four_sections)
     EXPECT_TRUE(p.line_sections.empty());
 }
 
-TEST(udb_profile, missing_list_section_throws)
+TEST(UdbProfile, MissingListSectionThrows)
 {
     udb_profile p;
     p.sections.erase(L"Selected Views");
     EXPECT_THROW(p.get_selected_views(), tk_exception);
 }
 
-TEST(udb_profile, values_append_and_the_first_wins)
+TEST(UdbProfile, ValuesAppendAndTheFirstWins)
 {
     udb_profile p;
     EXPECT_EQ(p.get_value(L"Oracle settings", L"host"), L"");
@@ -78,7 +78,7 @@ TEST(udb_profile, values_append_and_the_first_wins)
     EXPECT_TRUE(p.line_sections.count(L"Type Mappings"));
 }
 
-TEST_F(profile_file, store_writes_the_exact_layout)
+TEST_F(ProfileFile, StoreWritesTheExactLayout)
 {
     udb_profile p;
     p.set_value(L"Selected Tables", L"dbo.T1", L"");
@@ -99,7 +99,7 @@ TEST_F(profile_file, store_writes_the_exact_layout)
               "[Type Mappings]\n  table: T1\n    column: A\n");
 }
 
-TEST_F(profile_file, store_keeps_every_value_on_one_line)
+TEST_F(ProfileFile, StoreKeepsEveryValueOnOneLine)
 {
     udb_profile p;
     p.set_value(L"Available Queries", L"Q", L"SELECT a\r\nFROM t\nWHERE 1=1");
@@ -111,7 +111,7 @@ TEST_F(profile_file, store_keeps_every_value_on_one_line)
     EXPECT_EQ(q.get_value(L"Available Queries", L"Q"), L"SELECT a  FROM t WHERE 1=1");
 }
 
-TEST_F(profile_file, store_is_private_and_replaces_the_old_file)
+TEST_F(ProfileFile, StoreIsPrivateAndReplacesTheOldFile)
 {
     const std::wstring f = path("p.tvx");
     write(f, "old");
@@ -127,7 +127,7 @@ TEST_F(profile_file, store_is_private_and_replaces_the_old_file)
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 
-TEST_F(profile_file, failed_store_answers_false_and_keeps_the_old_file)
+TEST_F(ProfileFile, FailedStoreAnswersFalseAndKeepsTheOldFile)
 {
     const std::wstring f = path("p.tvx");
     write(f, "[Generic settings]\nsrc=old\n");
@@ -140,13 +140,13 @@ TEST_F(profile_file, failed_store_answers_false_and_keeps_the_old_file)
     EXPECT_EQ(read(f), "[Generic settings]\nsrc=old\n");
 }
 
-TEST_F(profile_file, store_into_a_missing_folder_is_false)
+TEST_F(ProfileFile, StoreIntoAMissingFolderIsFalse)
 {
     udb_profile p;
     EXPECT_FALSE(p.store(path("no/such/dir/p.tvx")));
 }
 
-TEST_F(profile_file, short_write_answers_false_and_keeps_the_old_file)
+TEST_F(ProfileFile, ShortWriteAnswersFalseAndKeepsTheOldFile)
 {
     const std::wstring f = path("p.tvx");
     write(f, "[Generic settings]\nsrc=old\n");
@@ -167,7 +167,7 @@ TEST_F(profile_file, short_write_answers_false_and_keeps_the_old_file)
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 
-TEST_F(profile_file, failed_rename_answers_false_and_leaves_no_temporary)
+TEST_F(ProfileFile, FailedRenameAnswersFalseAndLeavesNoTemporary)
 {
     fs::create_directory(dir / "taken");
     udb_profile p;
@@ -176,7 +176,7 @@ TEST_F(profile_file, failed_rename_answers_false_and_leaves_no_temporary)
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 
-TEST_F(profile_file, round_trip_of_every_section_kind)
+TEST_F(ProfileFile, RoundTripOfEverySectionKind)
 {
     udb_profile p;
     p.set_value(L"Selected Tables", L"dbo.T1", L"");
@@ -200,7 +200,7 @@ TEST_F(profile_file, round_trip_of_every_section_kind)
     EXPECT_EQ(q.get_lines(L"Type Mappings"), p.line_sections[L"Type Mappings"]);
 }
 
-TEST_F(profile_file, load_appends_on_every_call)
+TEST_F(ProfileFile, LoadAppendsOnEveryCall)
 {
     const std::wstring f = path("p.tvx");
     write(f, "[Generic settings]\nsrc=a\n[Type Mappings]\n  t\n");
@@ -211,7 +211,7 @@ TEST_F(profile_file, load_appends_on_every_call)
     EXPECT_EQ(p.get_lines(L"Type Mappings"), (udb_profile::line_list{L"  t", L"  t"}));
 }
 
-TEST_F(profile_file, load_classifies_lines)
+TEST_F(ProfileFile, LoadClassifiesLines)
 {
     const std::wstring f = path("p.tvx");
     write(f,
@@ -231,7 +231,7 @@ TEST_F(profile_file, load_classifies_lines)
     EXPECT_EQ(p.sections[L""], (udb_profile::pair_list{{L"k", L""}}));
 }
 
-TEST_F(profile_file, text_before_the_first_header_stops_reading)
+TEST_F(ProfileFile, TextBeforeTheFirstHeaderStopsReading)
 {
     const std::wstring f = path("p.tvx");
     write(f, "\n  \nkey=value\n[Generic settings]\nsrc=a\n");
@@ -241,7 +241,7 @@ TEST_F(profile_file, text_before_the_first_header_stops_reading)
     EXPECT_THROW(p.get_selected_tables(), tk_exception_ex) << "such a file is no profile";
 }
 
-TEST_F(profile_file, a_file_without_its_list_sections_is_told_apart_from_a_profile)
+TEST_F(ProfileFile, AFileWithoutItsListSectionsIsToldApartFromAProfile)
 {
     struct file_case {
         const char* what;
@@ -280,7 +280,7 @@ TEST_F(profile_file, a_file_without_its_list_sections_is_told_apart_from_a_profi
     }
 }
 
-TEST_F(profile_file, a_profile_that_holds_settings_keeps_its_sections_when_a_file_is_added)
+TEST_F(ProfileFile, AProfileThatHoldsSettingsKeepsItsSectionsWhenAFileIsAdded)
 {
     const std::wstring f = path("p.tvx");
     write(f, "[Generic settings]\nsrc=a\n");
@@ -292,7 +292,7 @@ TEST_F(profile_file, a_profile_that_holds_settings_keeps_its_sections_when_a_fil
     EXPECT_EQ(p.get_value(L"Generic settings", L"src"), L"a");
 }
 
-TEST_F(profile_file, bom_and_crlf_load_like_lf)
+TEST_F(ProfileFile, BomAndCrlfLoadLikeLf)
 {
     const std::string lf = "[Generic settings]\nsrc=a\n\n[Type Mappings]\n  table: T\n    default_value: x=y\n";
     std::string crlf;
@@ -320,7 +320,7 @@ TEST_F(profile_file, bom_and_crlf_load_like_lf)
     EXPECT_EQ(pc.line_sections, pa.line_sections);
 }
 
-TEST_F(profile_file, very_long_lines_load)
+TEST_F(ProfileFile, VeryLongLinesLoad)
 {
     std::wstring query = L"SELECT ";
     while (query.size() < 100 * 1024) query += L"column_with_a_long_name, ";
@@ -334,7 +334,7 @@ TEST_F(profile_file, very_long_lines_load)
     EXPECT_EQ(q.get_value(L"Selected Tables", L"Q"), query);
 }
 
-TEST_F(profile_file, missing_file_is_a_level_1_error)
+TEST_F(ProfileFile, MissingFileIsALevel1Error)
 {
     udb_profile p;
     try {
@@ -347,7 +347,7 @@ TEST_F(profile_file, missing_file_is_a_level_1_error)
     EXPECT_EQ(p.sections.size(), 4u);
 }
 
-TEST_F(profile_file, invalid_utf8_throws_a_conversion_error)
+TEST_F(ProfileFile, InvalidUtf8ThrowsAConversionError)
 {
     const std::wstring f = path("p.tvx");
     write(f, "[Generic settings]\nsrc=\xC3\x28\n");

@@ -17,7 +17,7 @@ udb_schema make_schema(std::initializer_list<t_ftd> cols)
     return s;
 }
 
-TEST(udb_schema, new_schema_words)
+TEST(UdbSchema, NewSchemaWords)
 {
     udb_schema s;
     EXPECT_TRUE(s.flag);
@@ -26,7 +26,7 @@ TEST(udb_schema, new_schema_words)
     EXPECT_TRUE(s.empty());
 }
 
-TEST(udb_schema, lookups_ignore_case_and_take_the_first)
+TEST(UdbSchema, LookupsIgnoreCaseAndTakeTheFirst)
 {
     udb_schema s = make_schema({col(L"ID", VT_I4, 4), col(L"Name", VT_BSTR, 50), col(L"name", VT_I2)});
     EXPECT_TRUE(s.find_field(L"id"));
@@ -37,7 +37,7 @@ TEST(udb_schema, lookups_ignore_case_and_take_the_first)
     EXPECT_EQ(&s.get_field2(L"NAME"), &s[1]);
 }
 
-TEST(udb_schema, lookups_of_a_missing_column)
+TEST(UdbSchema, LookupsOfAMissingColumn)
 {
     udb_schema s = make_schema({col(L"ID", VT_I4, 4)});
     EXPECT_FALSE(s.find_field(L"X"));
@@ -59,7 +59,7 @@ TEST(udb_schema, lookups_of_a_missing_column)
     EXPECT_EQ(s.size(), 1u);
 }
 
-TEST(udb_schema, comments)
+TEST(UdbSchema, Comments)
 {
     udb_schema s = make_schema({col(L"ID", VT_I4)});
     s.set_field_comment(L"id", L"key");
@@ -70,7 +70,7 @@ TEST(udb_schema, comments)
     EXPECT_EQ(s[0].comment, L"key");
 }
 
-TEST(udb_schema, conformance_by_position)
+TEST(UdbSchema, ConformanceByPosition)
 {
     const udb_schema src = make_schema({col(L"ID", VT_I4), col(L"NAME", VT_BSTR, 20)});
     EXPECT_TRUE(src.conform_to(make_schema({col(L"X", VT_R8), col(L"Y", VT_BSTR, 30)})));
@@ -81,7 +81,7 @@ TEST(udb_schema, conformance_by_position)
     EXPECT_TRUE(udb_schema().conform_to(udb_schema()));
 }
 
-TEST(udb_schema, copies_share_descriptors_and_keep_them_alive)
+TEST(UdbSchema, CopiesShareDescriptorsAndKeepThemAlive)
 {
     udb_schema copy;
     {
@@ -95,7 +95,7 @@ TEST(udb_schema, copies_share_descriptors_and_keep_them_alive)
     EXPECT_THROW(copy.at(1), std::out_of_range);
 }
 
-TEST(udb_record, lookups_and_ownership)
+TEST(UdbRecord, LookupsAndOwnership)
 {
     udb_record r;
     r.push_back(std::make_unique<udb_field>(L"ID", 4, ole_variant(7)));
@@ -117,7 +117,7 @@ TEST(udb_record, lookups_and_ownership)
     EXPECT_TRUE(r.empty());
 }
 
-TEST(udb_field, constructors_copy_value_name_and_size)
+TEST(UdbField, ConstructorsCopyValueNameAndSize)
 {
     const udb_field empty;
     EXPECT_EQ(empty.get_type(), VT_EMPTY);

@@ -59,7 +59,7 @@ void expect_same_as_linear(const udb_table_list& list, const std::string& when)
 
 } // namespace
 
-TEST(udb_table_list, finds_the_first_entry_as_a_comparison_with_each_does)
+TEST(UdbTableList, FindsTheFirstEntryAsAComparisonWithEachDoes)
 {
     udb_table_list list;
     expect_same_as_linear(list, "empty");
@@ -85,7 +85,7 @@ TEST(udb_table_list, finds_the_first_entry_as_a_comparison_with_each_does)
     EXPECT_EQ(list.find(L"EMP", false), 1);
 }
 
-TEST(udb_table_list, follows_a_change_of_the_collation_locale)
+TEST(UdbTableList, FollowsAChangeOfTheCollationLocale)
 {
     udb_table_list list;
     for (const auto& name : tricky_names()) list.push_back(name);

@@ -7,7 +7,7 @@ namespace {
 
 const std::wstring forty = L"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd";
 
-TEST(udb_validator, acceptable_length_restricted_and_illegal)
+TEST(UdbValidator, AcceptableLengthRestrictedAndIllegal)
 {
     udb_validator v(30);
     EXPECT_TRUE(v.is_acceptable(std::wstring(30, L'A')));
@@ -23,7 +23,7 @@ TEST(udb_validator, acceptable_length_restricted_and_illegal)
     EXPECT_TRUE(unlimited.is_acceptable(std::wstring(5000, L'x')));
 }
 
-TEST(udb_validator, duplicates_ignore_case_and_may_repeat)
+TEST(UdbValidator, DuplicatesIgnoreCaseAndMayRepeat)
 {
     udb_validator v(0);
     EXPECT_FALSE(v.is_duplicated(L"emp"));
@@ -35,21 +35,21 @@ TEST(udb_validator, duplicates_ignore_case_and_may_repeat)
     EXPECT_FALSE(v.is_duplicated(L"EMP2"));
 }
 
-TEST(udb_validator, non_ascii_names_compare_without_case)
+TEST(UdbValidator, NonAsciiNamesCompareWithoutCase)
 {
     udb_validator v(0);
     v.add_existing_name(L"STRASSE_\u00C4");
     EXPECT_TRUE(v.is_duplicated(L"strasse_\u00E4"));
 }
 
-TEST(udb_validator, safe_name_cuts_to_one_below_the_limit)
+TEST(UdbValidator, SafeNameCutsToOneBelowTheLimit)
 {
     udb_validator v(30);
     EXPECT_EQ(v.get_safe_name(forty), forty.substr(0, 29));
     EXPECT_TRUE(v.taken_names.empty()) << "the answer is registered by the caller";
 }
 
-TEST(udb_validator, safe_name_numbers_a_taken_cut)
+TEST(UdbValidator, SafeNameNumbersATakenCut)
 {
     udb_validator v(30);
     v.add_existing_name(forty.substr(0, 29));
@@ -58,7 +58,7 @@ TEST(udb_validator, safe_name_numbers_a_taken_cut)
     EXPECT_EQ(v.get_safe_name(forty), forty.substr(0, 24) + L"00001");
 }
 
-TEST(udb_validator, names_that_collide_after_cutting_get_distinct_answers)
+TEST(UdbValidator, NamesThatCollideAfterCuttingGetDistinctAnswers)
 {
     udb_validator v(30);
     const std::wstring a = forty + L"_A";
@@ -71,21 +71,21 @@ TEST(udb_validator, names_that_collide_after_cutting_get_distinct_answers)
     EXPECT_TRUE(v.is_acceptable(second));
 }
 
-TEST(udb_validator, safe_name_replaces_illegal_characters)
+TEST(UdbValidator, SafeNameReplacesIllegalCharacters)
 {
     udb_validator v(30);
     v.illegal_chars = {L' ', L'-'};
     EXPECT_EQ(v.get_safe_name(L"ORDER DETAILS-2"), L"ORDER_DETAILS_2");
 }
 
-TEST(udb_validator, safe_name_of_a_restricted_short_name_is_numbered)
+TEST(UdbValidator, SafeNameOfARestrictedShortNameIsNumbered)
 {
     udb_validator v(30);
     v.restricted_names.push_back(L"USER");
     EXPECT_EQ(v.get_safe_name(L"user"), L"user00000");
 }
 
-TEST(udb_validator, tiny_limits_never_wrap)
+TEST(UdbValidator, TinyLimitsNeverWrap)
 {
     // A base cut below zero characters must clamp, not wrap around.
     udb_validator six(6);
@@ -107,7 +107,7 @@ public:
     bool is_acceptable(const std::wstring&) const override { return false; }
 };
 
-TEST(udb_validator, exhausted_candidates_are_an_internal_error)
+TEST(UdbValidator, ExhaustedCandidatesAreAnInternalError)
 {
     refusing_validator v;
     try {
@@ -118,7 +118,7 @@ TEST(udb_validator, exhausted_candidates_are_an_internal_error)
     }
 }
 
-TEST(udb_validator, mapped_pairs_keep_the_first_target)
+TEST(UdbValidator, MappedPairsKeepTheFirstTarget)
 {
     udb_validator v(0);
     v.add_mapped_pair(L"a", L"A1");

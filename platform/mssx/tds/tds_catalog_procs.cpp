@@ -6,15 +6,16 @@
 namespace {
 
 // ODBC's SQL type codes as the catalog procedures report them
-constexpr int64_t kSqlBit = -7, kSqlTinyint = -6, kSqlBigint = -5, kSqlLongVarbinary = -4, kSqlVarbinary = -3,
-                  kSqlBinary = -2, kSqlLongVarchar = -1, kSqlGuid = -11, kSqlWLongVarchar = -10, kSqlWVarchar = -9,
-                  kSqlWChar = -8, kSqlSsXml = -152, kSqlSsTime2 = -154, kSqlSsTimestampOffset = -155, kSqlChar = 1,
-                  kSqlNumeric = 2, kSqlDecimal = 3, kSqlInteger = 4, kSqlSmallint = 5, kSqlFloat = 6, kSqlReal = 7,
-                  kSqlVarchar = 12, kSqlTypeDate = 91, kSqlTypeTimestamp = 93, kSqlDatetime = 9;
-constexpr int64_t kSqlTableStat = 0, kSqlIndexClustered = 1, kSqlIndexOther = 3;
-constexpr int64_t kSqlScopeSession = 2, kSqlPcNotPseudo = 1;
-constexpr int64_t kFkCascade = 0, kFkNoAction = 1, kFkSetNull = 2, kFkSetDefault = 3;
-constexpr int64_t kSearchable = 3, kSearchableLikeOnly = 1, kSearchableNone = 0;
+constexpr int64_t k_sql_bit = -7, k_sql_tinyint = -6, k_sql_bigint = -5, k_sql_long_varbinary = -4,
+                  k_sql_varbinary = -3, k_sql_binary = -2, k_sql_long_varchar = -1, k_sql_guid = -11,
+                  k_sql_w_long_varchar = -10, k_sql_w_varchar = -9, k_sql_w_char = -8, k_sql_ss_xml = -152,
+                  k_sql_ss_time2 = -154, k_sql_ss_timestamp_offset = -155, k_sql_char = 1, k_sql_numeric = 2,
+                  k_sql_decimal = 3, k_sql_integer = 4, k_sql_smallint = 5, k_sql_float = 6, k_sql_real = 7,
+                  k_sql_varchar = 12, k_sql_type_date = 91, k_sql_type_timestamp = 93, k_sql_datetime = 9;
+constexpr int64_t k_sql_table_stat = 0, k_sql_index_clustered = 1, k_sql_index_other = 3;
+constexpr int64_t k_sql_scope_session = 2, k_sql_pc_not_pseudo = 1;
+constexpr int64_t k_fk_cascade = 0, k_fk_no_action = 1, k_fk_set_null = 2, k_fk_set_default = 3;
+constexpr int64_t k_searchable = 3, k_searchable_like_only = 1, k_searchable_none = 0;
 
 std::string lower(std::string s)
 {
@@ -70,10 +71,10 @@ std::optional<std::string> nonempty(std::optional<std::string> s)
 int64_t rule_code(const std::string& rule)
 {
     std::string r = lower(rule);
-    if (r == "cascade") return kFkCascade;
-    if (r == "set null") return kFkSetNull;
-    if (r == "set default") return kFkSetDefault;
-    return kFkNoAction;
+    if (r == "cascade") return k_fk_cascade;
+    if (r == "set null") return k_fk_set_null;
+    if (r == "set default") return k_fk_set_default;
+    return k_fk_no_action;
 }
 
 mssx_result pkeys(mssx_connection& c, const args& a)
@@ -165,7 +166,7 @@ mssx_result statistics(mssx_connection& c, const args& a)
     mssx_value rows =
         count.results.empty() || count.results[0].rows.empty() ? mssx_value() : count.results[0].rows[0][0];
     out.rows.push_back({str(c.database()), str(schema), str(*table), mssx_value(), mssx_value(), mssx_value(),
-                        num(kSqlTableStat), mssx_value(), mssx_value(), mssx_value(), rows, mssx_value(),
+                        num(k_sql_table_stat), mssx_value(), mssx_value(), mssx_value(), rows, mssx_value(),
                         mssx_value()});
     mssx_result r = c.schema_indexes({std::nullopt, schema, std::nullopt, std::nullopt, table});
     for (size_t i = 0; i < r.rows.size(); ++i) {
@@ -174,7 +175,7 @@ mssx_result statistics(mssx_connection& c, const args& a)
         bool clustered = text_of(cell(r, i, "CLUSTERED")).value_or("0") == "1";
         out.rows.push_back({cell(r, i, "TABLE_CATALOG"), cell(r, i, "TABLE_SCHEMA"), cell(r, i, "TABLE_NAME"),
                             num(is_unique ? 0 : 1), cell(r, i, "TABLE_NAME"), cell(r, i, "INDEX_NAME"),
-                            num(clustered ? kSqlIndexClustered : kSqlIndexOther), cell(r, i, "ORDINAL_POSITION"),
+                            num(clustered ? k_sql_index_clustered : k_sql_index_other), cell(r, i, "ORDINAL_POSITION"),
                             cell(r, i, "COLUMN_NAME"), str("A"), cell(r, i, "CARDINALITY"), mssx_value(),
                             cell(r, i, "FILTER_CONDITION")});
     }
@@ -233,9 +234,9 @@ mssx_result special_columns(mssx_connection& c, const args& a)
     for (auto& n : names)
         for (size_t i = 0; i < r.rows.size(); ++i)
             if (lower(cell_text(r, i, "COLUMN_NAME")) == lower(n))
-                out.rows.push_back({num(kSqlScopeSession), cell(r, i, "COLUMN_NAME"), cell(r, i, "DATA_TYPE"),
+                out.rows.push_back({num(k_sql_scope_session), cell(r, i, "COLUMN_NAME"), cell(r, i, "DATA_TYPE"),
                                     cell(r, i, "TYPE_NAME"), cell(r, i, "PRECISION"), cell(r, i, "LENGTH"),
-                                    cell(r, i, "SCALE"), num(kSqlPcNotPseudo)});
+                                    cell(r, i, "SCALE"), num(k_sql_pc_not_pseudo)});
     return out;
 }
 
@@ -322,50 +323,52 @@ mssx_result datatype_info(const args& a)
         int64_t radix;                // 0: NULL
     };
     const type_row rows[] = {
-        {"bit", kSqlBit, 1, nullptr, nullptr, nullptr, false, false, false, 0, 0, kSqlBit, -1, 0},
-        {"tinyint", kSqlTinyint, 3, nullptr, nullptr, nullptr, true, true, false, 0, 0, kSqlTinyint, -1, 10},
-        {"bigint", kSqlBigint, 19, nullptr, nullptr, nullptr, true, false, false, 0, 0, kSqlBigint, -1, 10},
-        {"image", kSqlLongVarbinary, 2147483647, "0x", nullptr, nullptr, false, false, false, -1, -1, kSqlLongVarbinary,
+        {"bit", k_sql_bit, 1, nullptr, nullptr, nullptr, false, false, false, 0, 0, k_sql_bit, -1, 0},
+        {"tinyint", k_sql_tinyint, 3, nullptr, nullptr, nullptr, true, true, false, 0, 0, k_sql_tinyint, -1, 10},
+        {"bigint", k_sql_bigint, 19, nullptr, nullptr, nullptr, true, false, false, 0, 0, k_sql_bigint, -1, 10},
+        {"image", k_sql_long_varbinary, 2147483647, "0x", nullptr, nullptr, false, false, false, -1, -1,
+         k_sql_long_varbinary, -1, 0},
+        {"varbinary", k_sql_varbinary, 8000, "0x", nullptr, "max length", false, false, false, -1, -1, k_sql_varbinary,
          -1, 0},
-        {"varbinary", kSqlVarbinary, 8000, "0x", nullptr, "max length", false, false, false, -1, -1, kSqlVarbinary, -1,
+        {"binary", k_sql_binary, 8000, "0x", nullptr, "length", false, false, false, -1, -1, k_sql_binary, -1, 0},
+        {"timestamp", k_sql_binary, 8, "0x", nullptr, nullptr, false, false, false, -1, -1, k_sql_binary, -1, 0},
+        {"text", k_sql_long_varchar, 2147483647, "'", "'", nullptr, false, false, false, -1, -1, k_sql_long_varchar, -1,
          0},
-        {"binary", kSqlBinary, 8000, "0x", nullptr, "length", false, false, false, -1, -1, kSqlBinary, -1, 0},
-        {"timestamp", kSqlBinary, 8, "0x", nullptr, nullptr, false, false, false, -1, -1, kSqlBinary, -1, 0},
-        {"text", kSqlLongVarchar, 2147483647, "'", "'", nullptr, false, false, false, -1, -1, kSqlLongVarchar, -1, 0},
-        {"uniqueidentifier", kSqlGuid, 36, "'", "'", nullptr, false, false, false, -1, -1, kSqlGuid, -1, 0},
-        {"ntext", kSqlWLongVarchar, 1073741823, "N'", "'", nullptr, false, false, false, -1, -1, kSqlWLongVarchar, -1,
+        {"uniqueidentifier", k_sql_guid, 36, "'", "'", nullptr, false, false, false, -1, -1, k_sql_guid, -1, 0},
+        {"ntext", k_sql_w_long_varchar, 1073741823, "N'", "'", nullptr, false, false, false, -1, -1,
+         k_sql_w_long_varchar, -1, 0},
+        {"nvarchar", k_sql_w_varchar, 4000, "N'", "'", "max length", false, false, false, -1, -1, k_sql_w_varchar, -1,
          0},
-        {"nvarchar", kSqlWVarchar, 4000, "N'", "'", "max length", false, false, false, -1, -1, kSqlWVarchar, -1, 0},
-        {"nchar", kSqlWChar, 4000, "N'", "'", "length", false, false, false, -1, -1, kSqlWChar, -1, 0},
-        {"xml", kSqlSsXml, 0, "N'", "'", nullptr, false, false, false, -1, -1, kSqlSsXml, -1, 0},
-        {"datetimeoffset", kSqlSsTimestampOffset, 34, "'", "'", "scale", false, false, false, 0, 7,
-         kSqlSsTimestampOffset, 0, 0},
-        {"time", kSqlSsTime2, 16, "'", "'", "scale", false, false, false, 0, 7, kSqlSsTime2, 0, 0},
-        {"char", kSqlChar, 8000, "'", "'", "length", false, false, false, -1, -1, kSqlChar, -1, 0},
-        {"numeric", kSqlNumeric, 38, nullptr, nullptr, "precision,scale", true, false, false, 0, 38, kSqlNumeric, -1,
-         10},
-        {"decimal", kSqlDecimal, 38, nullptr, nullptr, "precision,scale", true, false, false, 0, 38, kSqlDecimal, -1,
-         10},
-        {"money", kSqlDecimal, 19, "$", nullptr, nullptr, true, false, true, 4, 4, kSqlDecimal, -1, 10},
-        {"smallmoney", kSqlDecimal, 10, "$", nullptr, nullptr, true, false, true, 4, 4, kSqlDecimal, -1, 10},
-        {"int", kSqlInteger, 10, nullptr, nullptr, nullptr, true, false, false, 0, 0, kSqlInteger, -1, 10},
-        {"smallint", kSqlSmallint, 5, nullptr, nullptr, nullptr, true, false, false, 0, 0, kSqlSmallint, -1, 10},
-        {"float", kSqlFloat, 53, nullptr, nullptr, nullptr, true, false, false, -1, -1, kSqlFloat, -1, 2},
-        {"real", kSqlReal, 24, nullptr, nullptr, nullptr, true, false, false, -1, -1, kSqlReal, -1, 2},
-        {"varchar", kSqlVarchar, 8000, "'", "'", "max length", false, false, false, -1, -1, kSqlVarchar, -1, 0},
-        {"date", kSqlTypeDate, 10, "'", "'", nullptr, false, false, false, -1, -1, kSqlDatetime, 1, 0},
-        {"datetime2", kSqlTypeTimestamp, 27, "'", "'", "scale", false, false, false, 0, 7, kSqlDatetime, 3, 0},
-        {"datetime", kSqlTypeTimestamp, 23, "'", "'", nullptr, false, false, false, 3, 3, kSqlDatetime, 3, 0},
-        {"smalldatetime", kSqlTypeTimestamp, 16, "'", "'", nullptr, false, false, false, 0, 0, kSqlDatetime, 3, 0},
+        {"nchar", k_sql_w_char, 4000, "N'", "'", "length", false, false, false, -1, -1, k_sql_w_char, -1, 0},
+        {"xml", k_sql_ss_xml, 0, "N'", "'", nullptr, false, false, false, -1, -1, k_sql_ss_xml, -1, 0},
+        {"datetimeoffset", k_sql_ss_timestamp_offset, 34, "'", "'", "scale", false, false, false, 0, 7,
+         k_sql_ss_timestamp_offset, 0, 0},
+        {"time", k_sql_ss_time2, 16, "'", "'", "scale", false, false, false, 0, 7, k_sql_ss_time2, 0, 0},
+        {"char", k_sql_char, 8000, "'", "'", "length", false, false, false, -1, -1, k_sql_char, -1, 0},
+        {"numeric", k_sql_numeric, 38, nullptr, nullptr, "precision,scale", true, false, false, 0, 38, k_sql_numeric,
+         -1, 10},
+        {"decimal", k_sql_decimal, 38, nullptr, nullptr, "precision,scale", true, false, false, 0, 38, k_sql_decimal,
+         -1, 10},
+        {"money", k_sql_decimal, 19, "$", nullptr, nullptr, true, false, true, 4, 4, k_sql_decimal, -1, 10},
+        {"smallmoney", k_sql_decimal, 10, "$", nullptr, nullptr, true, false, true, 4, 4, k_sql_decimal, -1, 10},
+        {"int", k_sql_integer, 10, nullptr, nullptr, nullptr, true, false, false, 0, 0, k_sql_integer, -1, 10},
+        {"smallint", k_sql_smallint, 5, nullptr, nullptr, nullptr, true, false, false, 0, 0, k_sql_smallint, -1, 10},
+        {"float", k_sql_float, 53, nullptr, nullptr, nullptr, true, false, false, -1, -1, k_sql_float, -1, 2},
+        {"real", k_sql_real, 24, nullptr, nullptr, nullptr, true, false, false, -1, -1, k_sql_real, -1, 2},
+        {"varchar", k_sql_varchar, 8000, "'", "'", "max length", false, false, false, -1, -1, k_sql_varchar, -1, 0},
+        {"date", k_sql_type_date, 10, "'", "'", nullptr, false, false, false, -1, -1, k_sql_datetime, 1, 0},
+        {"datetime2", k_sql_type_timestamp, 27, "'", "'", "scale", false, false, false, 0, 7, k_sql_datetime, 3, 0},
+        {"datetime", k_sql_type_timestamp, 23, "'", "'", nullptr, false, false, false, 3, 3, k_sql_datetime, 3, 0},
+        {"smalldatetime", k_sql_type_timestamp, 16, "'", "'", nullptr, false, false, false, 0, 0, k_sql_datetime, 3, 0},
     };
     int64_t only = std::atoll(a.get("@data_type", 0).value_or("0").c_str());
     auto opt_text = [](const char* s) { return s ? mssx_value(std::string(s)) : mssx_value(); };
     auto opt_num = [](int64_t n, bool present) { return present ? mssx_value(n) : mssx_value(); };
     for (auto& t : rows) {
         if (only != 0 && t.type != only) continue;
-        int64_t searchable = (t.type == kSqlLongVarchar || t.type == kSqlWLongVarchar) ? kSearchableLikeOnly
-                             : (t.type == kSqlLongVarbinary || t.type == kSqlSsXml)    ? kSearchableNone
-                                                                                       : kSearchable;
+        int64_t searchable = (t.type == k_sql_long_varchar || t.type == k_sql_w_long_varchar) ? k_searchable_like_only
+                             : (t.type == k_sql_long_varbinary || t.type == k_sql_ss_xml)     ? k_searchable_none
+                                                                                              : k_searchable;
         out.rows.push_back({str(t.name),
                             num(t.type),
                             num(t.precision),

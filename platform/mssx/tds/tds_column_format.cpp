@@ -11,9 +11,9 @@
 namespace {
 
 // SQL_Latin1_General_CP1_CI_AS: LCID 0x0409, ignore case, kana and width; sort id 52.
-constexpr unsigned char kCollation[5] = {0x09, 0x04, 0xD0, 0x00, 0x34};
-constexpr uint32_t kMaxCharBytes = 8000;
-constexpr uint32_t kLegacyLobLength = 0x7FFFFFFF;
+constexpr unsigned char k_collation[5] = {0x09, 0x04, 0xD0, 0x00, 0x34};
+constexpr uint32_t k_max_char_bytes = 8000;
+constexpr uint32_t k_legacy_lob_length = 0x7FFFFFFF;
 
 uint8_t decimal_bytes(int precision)
 {
@@ -117,9 +117,9 @@ void write_sized(tds_writer& w, const tds_column_format& f, std::string_view dat
 
 void write_legacy_lob(tds_writer& w, std::string_view data)
 {
-    w.u8(tds::kTextPtrLength);
-    w.bytes(std::string(tds::kTextPtrLength, '\0')); // text pointer: this server has no pages to point at
-    w.bytes(std::string(8, '\0'));                   // timestamp
+    w.u8(tds::k_text_ptr_length);
+    w.bytes(std::string(tds::k_text_ptr_length, '\0')); // text pointer: this server has no pages to point at
+    w.bytes(std::string(8, '\0'));                      // timestamp
     w.u32(static_cast<uint32_t>(data.size()));
     w.bytes(data);
 }
@@ -130,8 +130,8 @@ tds_column_format tds_format_of(const mssx_type& t, uint32_t version)
 {
     tds_column_format f;
     const std::string& n = t.name;
-    bool plp_ok = version >= tds::kTds72;
-    bool dates_ok = version >= tds::kTds73A;
+    bool plp_ok = version >= tds::k_tds72;
+    bool dates_ok = version >= tds::k_tds73_a;
     auto set = [&](tds_kind k, uint8_t type, uint32_t len) {
         f.kind = k;
         f.type = type;
@@ -139,103 +139,104 @@ tds_column_format tds_format_of(const mssx_type& t, uint32_t version)
     };
     auto character = [&](bool wide, bool fixed, int64_t chars) {
         uint32_t unit = wide ? 2 : 1;
-        if (chars > 0 && static_cast<uint64_t>(chars) * unit <= kMaxCharBytes) {
+        if (chars > 0 && static_cast<uint64_t>(chars) * unit <= k_max_char_bytes) {
             set(wide ? tds_kind::nchar : tds_kind::char8,
-                wide ? (fixed ? tds::kNCharType : tds::kNVarcharType)
-                     : (fixed ? tds::kBigCharType : tds::kBigVarChrType),
+                wide ? (fixed ? tds::k_n_char_type : tds::k_n_varchar_type)
+                     : (fixed ? tds::k_big_char_type : tds::k_big_var_chr_type),
                 static_cast<uint32_t>(chars) * unit);
         } else if (plp_ok) {
-            set(wide ? tds_kind::nchar : tds_kind::char8, wide ? tds::kNVarcharType : tds::kBigVarChrType,
-                tds::kMaxLengthPlp);
+            set(wide ? tds_kind::nchar : tds_kind::char8, wide ? tds::k_n_varchar_type : tds::k_big_var_chr_type,
+                tds::k_max_length_plp);
             f.plp = true;
         } else
-            set(wide ? tds_kind::ntext : tds_kind::text8, wide ? tds::kNTextType : tds::kTextType, kLegacyLobLength);
+            set(wide ? tds_kind::ntext : tds_kind::text8, wide ? tds::k_n_text_type : tds::k_text_type,
+                k_legacy_lob_length);
     };
     if (n == "bit")
-        set(tds_kind::integer, tds::kBitNType, 1);
+        set(tds_kind::integer, tds::k_bit_n_type, 1);
     else if (n == "tinyint")
-        set(tds_kind::integer, tds::kIntNType, 1);
+        set(tds_kind::integer, tds::k_int_n_type, 1);
     else if (n == "smallint")
-        set(tds_kind::integer, tds::kIntNType, 2);
+        set(tds_kind::integer, tds::k_int_n_type, 2);
     else if (n == "int" || n == "ole_ui2")
-        set(tds_kind::integer, tds::kIntNType, n == "int" ? 4 : 4);
+        set(tds_kind::integer, tds::k_int_n_type, n == "int" ? 4 : 4);
     else if (n == "bigint" || n == "ole_ui4" || n == "ole_ui8")
-        set(tds_kind::integer, tds::kIntNType, 8);
+        set(tds_kind::integer, tds::k_int_n_type, 8);
     else if (n == "decimal" || n == "numeric") {
         int p = t.precision > 0 ? t.precision : 38;
-        set(tds_kind::decimal, n == "decimal" ? tds::kDecimalNType : tds::kNumericNType, decimal_bytes(p));
+        set(tds_kind::decimal, n == "decimal" ? tds::k_decimal_n_type : tds::k_numeric_n_type, decimal_bytes(p));
         f.precision = static_cast<uint8_t>(p);
         f.scale = static_cast<uint8_t>(t.scale);
     } else if (n == "money")
-        set(tds_kind::money, tds::kMoneyNType, 8);
+        set(tds_kind::money, tds::k_money_n_type, 8);
     else if (n == "smallmoney")
-        set(tds_kind::money, tds::kMoneyNType, 4);
+        set(tds_kind::money, tds::k_money_n_type, 4);
     else if (n == "float")
-        set(tds_kind::floating, tds::kFltNType, 8);
+        set(tds_kind::floating, tds::k_flt_n_type, 8);
     else if (n == "real")
-        set(tds_kind::floating, tds::kFltNType, 4);
+        set(tds_kind::floating, tds::k_flt_n_type, 4);
     else if (n == "char" || n == "varchar")
         character(false, n == "char", t.length);
     else if (n == "nchar" || n == "nvarchar")
         character(true, n == "nchar", t.length);
     else if (n == "text")
-        set(tds_kind::text8, tds::kTextType, kLegacyLobLength);
+        set(tds_kind::text8, tds::k_text_type, k_legacy_lob_length);
     else if (n == "ntext")
-        set(tds_kind::ntext, tds::kNTextType, kLegacyLobLength);
+        set(tds_kind::ntext, tds::k_n_text_type, k_legacy_lob_length);
     else if (n == "image")
-        set(tds_kind::image, tds::kImageType, kLegacyLobLength);
+        set(tds_kind::image, tds::k_image_type, k_legacy_lob_length);
     else if (n == "xml") {
         if (plp_ok) {
-            set(tds_kind::xml, tds::kXmlType, tds::kMaxLengthPlp);
+            set(tds_kind::xml, tds::k_xml_type, tds::k_max_length_plp);
             f.plp = true;
         } else
-            set(tds_kind::ntext, tds::kNTextType, kLegacyLobLength);
+            set(tds_kind::ntext, tds::k_n_text_type, k_legacy_lob_length);
     } else if (n == "binary" || n == "varbinary" || n == "rowversion" || n == "timestamp") {
         bool fixed = n != "varbinary";
         int64_t len = n == "rowversion" || n == "timestamp" ? 8 : t.length;
-        if (len > 0 && len <= kMaxCharBytes)
-            set(tds_kind::binary, fixed ? tds::kBigBinaryType : tds::kBigVarBinType, static_cast<uint32_t>(len));
+        if (len > 0 && len <= k_max_char_bytes)
+            set(tds_kind::binary, fixed ? tds::k_big_binary_type : tds::k_big_var_bin_type, static_cast<uint32_t>(len));
         else if (plp_ok) {
-            set(tds_kind::binary, tds::kBigVarBinType, tds::kMaxLengthPlp);
+            set(tds_kind::binary, tds::k_big_var_bin_type, tds::k_max_length_plp);
             f.plp = true;
         } else
-            set(tds_kind::image, tds::kImageType, kLegacyLobLength);
+            set(tds_kind::image, tds::k_image_type, k_legacy_lob_length);
     } else if (n == "uniqueidentifier")
-        set(tds_kind::guid, tds::kGuidType, 16);
+        set(tds_kind::guid, tds::k_guid_type, 16);
     else if (n == "datetime" || n == "ole_date")
-        set(tds_kind::datetime, tds::kDatetimNType, 8);
+        set(tds_kind::datetime, tds::k_datetim_n_type, 8);
     else if (n == "smalldatetime")
-        set(tds_kind::smalldatetime, tds::kDatetimNType, 4);
+        set(tds_kind::smalldatetime, tds::k_datetim_n_type, 4);
     else if (n == "date" || n == "time" || n == "datetime2" || n == "datetimeoffset") {
         if (!dates_ok)
             character(true, false, 34); // down-level clients get the text form, as from the server
         else if (n == "date")
-            set(tds_kind::date, tds::kDateNType, 3);
+            set(tds_kind::date, tds::k_date_n_type, 3);
         else {
             f.scale = static_cast<uint8_t>(t.scale);
             uint32_t tb = time_bytes(t.scale);
             if (n == "time")
-                set(tds_kind::time, tds::kTimeNType, tb);
+                set(tds_kind::time, tds::k_time_n_type, tb);
             else if (n == "datetime2")
-                set(tds_kind::datetime2, tds::kDatetime2NType, tb + 3);
+                set(tds_kind::datetime2, tds::k_datetime2_n_type, tb + 3);
             else
-                set(tds_kind::datetimeoffset, tds::kDatetimeOffsetNType, tb + 5);
+                set(tds_kind::datetimeoffset, tds::k_datetime_offset_n_type, tb + 5);
             f.scale = static_cast<uint8_t>(t.scale);
         }
     } else if (n == "hierarchyid" || n == "geometry" || n == "geography") {
         character(false, false, -1);
         f.kind = tds_kind::binary;
-        f.type = plp_ok ? tds::kBigVarBinType : tds::kImageType;
+        f.type = plp_ok ? tds::k_big_var_bin_type : tds::k_image_type;
         if (!plp_ok) f.kind = tds_kind::image;
-    } else if (n == "sql_variant" && version >= tds::kTds71) {
-        set(tds_kind::variant, tds::kSsVariantType, tds::kVariantMaxLength);
+    } else if (n == "sql_variant" && version >= tds::k_tds71) {
+        set(tds_kind::variant, tds::k_ss_variant_type, tds::k_variant_max_length);
         f.version = version;
     } else
         character(true, false, 4000); // anything else (and sql_variant before 7.1): its text
     return f;
 }
 
-void tds_write_collation(tds_writer& w) { w.bytes(std::string_view(reinterpret_cast<const char*>(kCollation), 5)); }
+void tds_write_collation(tds_writer& w) { w.bytes(std::string_view(reinterpret_cast<const char*>(k_collation), 5)); }
 
 tds_column_format tds_not_null_format(const tds_column_format& f)
 {
@@ -246,25 +247,25 @@ tds_column_format tds_not_null_format(const tds_column_format& f)
     };
     switch (f.kind) {
     case tds_kind::integer:
-        if (f.type == tds::kBitNType)
-            fixed(tds::kBitType);
+        if (f.type == tds::k_bit_n_type)
+            fixed(tds::k_bit_type);
         else
-            fixed(f.length == 1   ? tds::kInt1Type
-                  : f.length == 2 ? tds::kInt2Type
-                  : f.length == 4 ? tds::kInt4Type
-                                  : tds::kInt8Type);
+            fixed(f.length == 1   ? tds::k_int1_type
+                  : f.length == 2 ? tds::k_int2_type
+                  : f.length == 4 ? tds::k_int4_type
+                                  : tds::k_int8_type);
         break;
     case tds_kind::money:
-        fixed(f.length == 4 ? tds::kMoney4Type : tds::kMoneyType);
+        fixed(f.length == 4 ? tds::k_money4_type : tds::k_money_type);
         break;
     case tds_kind::floating:
-        fixed(f.length == 4 ? tds::kFlt4Type : tds::kFlt8Type);
+        fixed(f.length == 4 ? tds::k_flt4_type : tds::k_flt8_type);
         break;
     case tds_kind::datetime:
-        fixed(tds::kDatetimeType);
+        fixed(tds::k_datetime_type);
         break;
     case tds_kind::smalldatetime:
-        fixed(tds::kDatetim4Type);
+        fixed(tds::k_datetim4_type);
         break;
     default:
         break;
@@ -277,51 +278,51 @@ void tds_write_type_info(tds_writer& w, const tds_column_format& f, uint32_t tds
     w.u8(f.type);
     if (f.fixed) return; // the type byte says it all
     switch (f.type) {
-    case tds::kBitNType:
-    case tds::kIntNType:
-    case tds::kFltNType:
-    case tds::kMoneyNType:
-    case tds::kDatetimNType:
-    case tds::kGuidType:
+    case tds::k_bit_n_type:
+    case tds::k_int_n_type:
+    case tds::k_flt_n_type:
+    case tds::k_money_n_type:
+    case tds::k_datetim_n_type:
+    case tds::k_guid_type:
         w.u8(static_cast<uint8_t>(f.length));
         break;
-    case tds::kDecimalNType:
-    case tds::kNumericNType:
+    case tds::k_decimal_n_type:
+    case tds::k_numeric_n_type:
         w.u8(static_cast<uint8_t>(f.length));
         w.u8(f.precision);
         w.u8(f.scale);
         break;
-    case tds::kDateNType:
+    case tds::k_date_n_type:
         break;
-    case tds::kTimeNType:
-    case tds::kDatetime2NType:
-    case tds::kDatetimeOffsetNType:
+    case tds::k_time_n_type:
+    case tds::k_datetime2_n_type:
+    case tds::k_datetime_offset_n_type:
         w.u8(f.scale);
         break;
-    case tds::kBigCharType:
-    case tds::kBigVarChrType:
-    case tds::kNCharType:
-    case tds::kNVarcharType:
+    case tds::k_big_char_type:
+    case tds::k_big_var_chr_type:
+    case tds::k_n_char_type:
+    case tds::k_n_varchar_type:
         w.u16(static_cast<uint16_t>(f.length));
         tds_write_collation(w);
         break;
-    case tds::kBigBinaryType:
-    case tds::kBigVarBinType:
+    case tds::k_big_binary_type:
+    case tds::k_big_var_bin_type:
         w.u16(static_cast<uint16_t>(f.length));
         break;
-    case tds::kTextType:
-    case tds::kNTextType:
-    case tds::kImageType:
+    case tds::k_text_type:
+    case tds::k_n_text_type:
+    case tds::k_image_type:
         w.u32(f.length);
-        if (f.type != tds::kImageType) tds_write_collation(w);
+        if (f.type != tds::k_image_type) tds_write_collation(w);
         // the table name, none known for a result column: parts since 7.2, one name before
-        if (tds_version >= tds::kTds72) w.u8(1);
+        if (tds_version >= tds::k_tds72) w.u8(1);
         w.us_varchar("");
         break;
-    case tds::kXmlType:
+    case tds::k_xml_type:
         w.u8(0); // no schema collection
         break;
-    case tds::kSsVariantType:
+    case tds::k_ss_variant_type:
         w.u32(f.length);
         break;
     default:
@@ -333,11 +334,11 @@ void tds_write_value(tds_writer& w, const tds_column_format& f, const mssx_type&
 {
     if (mssx_is_null(v)) {
         if (f.plp)
-            w.u64(tds::kPlpNull);
+            w.u64(tds::k_plp_null);
         else if (f.kind == tds_kind::text8 || f.kind == tds_kind::ntext || f.kind == tds_kind::image)
             w.u8(0);
         else if (f.kind == tds_kind::char8 || f.kind == tds_kind::nchar || f.kind == tds_kind::binary)
-            w.u16(tds::kCharNull);
+            w.u16(tds::k_char_null);
         else if (f.kind == tds_kind::variant)
             w.u32(0);
         else
@@ -350,7 +351,7 @@ void tds_write_value(tds_writer& w, const tds_column_format& f, const mssx_type&
         return;
     case tds_kind::integer: {
         int64_t n = as_int(v);
-        if (f.type == tds::kBitNType || f.type == tds::kBitType) n = n != 0;
+        if (f.type == tds::k_bit_n_type || f.type == tds::k_bit_type) n = n != 0;
         if (!f.fixed) w.u8(static_cast<uint8_t>(f.length));
         write_le(w, static_cast<unsigned __int128>(static_cast<uint64_t>(n)), f.length);
         return;

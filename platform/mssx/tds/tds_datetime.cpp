@@ -9,12 +9,12 @@ namespace {
 using embedded::civil_from_days;
 using embedded::days_from_civil;
 
-constexpr int64_t kNanosPerSecond = 1000000000;
-constexpr int64_t kNanosPerDay = 86400 * kNanosPerSecond;
-constexpr int64_t kTicksPerSecond = 300; // datetime's clock
+constexpr int64_t k_nanos_per_second = 1000000000;
+constexpr int64_t k_nanos_per_day = 86400 * k_nanos_per_second;
+constexpr int64_t k_ticks_per_second = 300; // datetime's clock
 
-const int64_t kDay1 = days_from_civil(1, 1, 1);
-const int64_t kDay1900 = days_from_civil(1900, 1, 1);
+const int64_t k_day1 = days_from_civil(1, 1, 1);
+const int64_t k_day1900 = days_from_civil(1900, 1, 1);
 
 int64_t pow10(int n)
 {
@@ -55,13 +55,13 @@ std::string date_text(int64_t days_since_epoch)
 
 std::string time_text(int64_t nanos, int digits)
 {
-    int64_t secs = nanos / kNanosPerSecond;
+    int64_t secs = nanos / k_nanos_per_second;
     char b[48];
     std::snprintf(b, sizeof b, "%02d:%02d:%02d", static_cast<int>(secs / 3600), static_cast<int>(secs / 60 % 60),
                   static_cast<int>(secs % 60));
     std::string s = b;
     if (digits > 0) {
-        std::snprintf(b, sizeof b, ".%09lld", static_cast<long long>(nanos % kNanosPerSecond));
+        std::snprintf(b, sizeof b, ".%09lld", static_cast<long long>(nanos % k_nanos_per_second));
         s += std::string(b).substr(0, static_cast<size_t>(digits) + 1);
     }
     return s;
@@ -84,7 +84,7 @@ int64_t nanos_from_units(tds_reader& r, int scale, size_t bytes)
     if (scale < 0 || scale > 7) throw tds_protocol_error("time scale out of range");
     int64_t u = static_cast<int64_t>(get_le(r, bytes));
     int64_t n = u * pow10(9 - scale);
-    if (n < 0 || n >= kNanosPerDay) throw tds_protocol_error("time out of range");
+    if (n < 0 || n >= k_nanos_per_day) throw tds_protocol_error("time out of range");
     return n;
 }
 
@@ -103,7 +103,7 @@ tds_datetime tds_parse_stored_datetime(const std::string& s)
     }
     if (p + 8 <= s.size() && s[p + 2] == ':') {
         int64_t secs = num(s, p, 2) * 3600 + num(s, p + 3, 2) * 60 + num(s, p + 6, 2);
-        d.nanos = secs * kNanosPerSecond;
+        d.nanos = secs * k_nanos_per_second;
         p += 8;
         if (p < s.size() && s[p] == '.') {
             size_t b = ++p;
@@ -123,7 +123,7 @@ tds_datetime tds_parse_stored_datetime(const std::string& s)
 
 void tds_put_date(tds_writer& w, const tds_datetime& d)
 {
-    put_le(w, static_cast<uint64_t>(days_from_civil(d.year, d.month, d.day) - kDay1), 3);
+    put_le(w, static_cast<uint64_t>(days_from_civil(d.year, d.month, d.day) - k_day1), 3);
 }
 
 void tds_put_time(tds_writer& w, const tds_datetime& d, int scale)
@@ -135,13 +135,13 @@ void tds_put_datetimeoffset(tds_writer& w, const tds_datetime& d, int scale)
 {
     // the wire carries UTC and the offset apart
     int64_t days = days_from_civil(d.year, d.month, d.day);
-    int64_t nanos = d.nanos - static_cast<int64_t>(d.offset_minutes) * 60 * kNanosPerSecond;
+    int64_t nanos = d.nanos - static_cast<int64_t>(d.offset_minutes) * 60 * k_nanos_per_second;
     if (nanos < 0) {
-        nanos += kNanosPerDay;
+        nanos += k_nanos_per_day;
         --days;
     }
-    if (nanos >= kNanosPerDay) {
-        nanos -= kNanosPerDay;
+    if (nanos >= k_nanos_per_day) {
+        nanos -= k_nanos_per_day;
         ++days;
     }
     tds_datetime utc;
@@ -154,12 +154,12 @@ void tds_put_datetimeoffset(tds_writer& w, const tds_datetime& d, int scale)
 
 void tds_put_datetime(tds_writer& w, const tds_datetime& d)
 {
-    int64_t days = days_from_civil(d.year, d.month, d.day) - kDay1900;
-    int64_t secs = d.nanos / kNanosPerSecond;
-    int64_t ticks = secs * kTicksPerSecond +
-                    ((d.nanos % kNanosPerSecond) * kTicksPerSecond + kNanosPerSecond / 2) / kNanosPerSecond;
-    if (ticks >= 86400 * kTicksPerSecond) {
-        ticks -= 86400 * kTicksPerSecond;
+    int64_t days = days_from_civil(d.year, d.month, d.day) - k_day1900;
+    int64_t secs = d.nanos / k_nanos_per_second;
+    int64_t ticks = secs * k_ticks_per_second +
+                    ((d.nanos % k_nanos_per_second) * k_ticks_per_second + k_nanos_per_second / 2) / k_nanos_per_second;
+    if (ticks >= 86400 * k_ticks_per_second) {
+        ticks -= 86400 * k_ticks_per_second;
         ++days;
     }
     w.u32(static_cast<uint32_t>(static_cast<int32_t>(days)));
@@ -168,15 +168,15 @@ void tds_put_datetime(tds_writer& w, const tds_datetime& d)
 
 void tds_put_smalldatetime(tds_writer& w, const tds_datetime& d)
 {
-    int64_t days = days_from_civil(d.year, d.month, d.day) - kDay1900;
+    int64_t days = days_from_civil(d.year, d.month, d.day) - k_day1900;
     w.u16(static_cast<uint16_t>(days));
-    w.u16(static_cast<uint16_t>(d.nanos / kNanosPerSecond / 60));
+    w.u16(static_cast<uint16_t>(d.nanos / k_nanos_per_second / 60));
 }
 
 std::string tds_read_date(tds_reader& r)
 {
     int64_t days = static_cast<int64_t>(get_le(r, 3));
-    return date_text(days + kDay1);
+    return date_text(days + k_day1);
 }
 
 std::string tds_read_time(tds_reader& r, int scale, size_t bytes)
@@ -195,17 +195,17 @@ std::string tds_read_datetimeoffset(tds_reader& r, int scale, size_t bytes)
 {
     if (bytes < 5) throw tds_protocol_error("datetimeoffset length");
     int64_t nanos = nanos_from_units(r, scale, bytes - 5);
-    int64_t days = static_cast<int64_t>(get_le(r, 3)) + kDay1;
+    int64_t days = static_cast<int64_t>(get_le(r, 3)) + k_day1;
     int offset = static_cast<int16_t>(r.u16());
     if (offset < -840 || offset > 840) throw tds_protocol_error("offset out of range");
     int64_t ldays = days;
-    int64_t local = nanos + static_cast<int64_t>(offset) * 60 * kNanosPerSecond;
+    int64_t local = nanos + static_cast<int64_t>(offset) * 60 * k_nanos_per_second;
     if (local < 0) {
-        local += kNanosPerDay;
+        local += k_nanos_per_day;
         --ldays;
     }
-    if (local >= kNanosPerDay) {
-        local -= kNanosPerDay;
+    if (local >= k_nanos_per_day) {
+        local -= k_nanos_per_day;
         ++ldays;
     }
     char b[16];
@@ -218,11 +218,11 @@ std::string tds_read_datetime(tds_reader& r)
 {
     int64_t days = static_cast<int32_t>(r.u32());
     int64_t ticks = r.u32();
-    if (ticks >= 86400 * kTicksPerSecond || days < -53690 || days > 2958463)
+    if (ticks >= 86400 * k_ticks_per_second || days < -53690 || days > 2958463)
         throw tds_protocol_error("datetime out of range");
-    int64_t ms = (ticks * 1000 * 10 / kTicksPerSecond + 5) / 10; // rounded to the millisecond
+    int64_t ms = (ticks * 1000 * 10 / k_ticks_per_second + 5) / 10; // rounded to the millisecond
     int64_t nanos = ms * 1000000;
-    return date_text(days + kDay1900) + " " + time_text(nanos, 3);
+    return date_text(days + k_day1900) + " " + time_text(nanos, 3);
 }
 
 std::string tds_read_smalldatetime(tds_reader& r)
@@ -230,5 +230,5 @@ std::string tds_read_smalldatetime(tds_reader& r)
     int64_t days = r.u16();
     int64_t minutes = r.u16();
     if (minutes >= 1440) throw tds_protocol_error("smalldatetime out of range");
-    return date_text(days + kDay1900) + " " + time_text(minutes * 60 * kNanosPerSecond, 0);
+    return date_text(days + k_day1900) + " " + time_text(minutes * 60 * k_nanos_per_second, 0);
 }

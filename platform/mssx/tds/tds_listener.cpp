@@ -15,9 +15,9 @@
 #include "platform/mssx/tds/tds_session.h"
 
 namespace {
-constexpr int kBacklog = 64;
-constexpr uint16_t kFirstUserSpid = 51;
-constexpr uint16_t kLastSpid = 32767;
+constexpr int k_backlog = 64;
+constexpr uint16_t k_first_user_spid = 51;
+constexpr uint16_t k_last_spid = 32767;
 std::string address_text(const sockaddr_storage& ss)
 {
     char text[INET6_ADDRSTRLEN] = {};
@@ -31,7 +31,7 @@ std::string address_text(const sockaddr_storage& ss)
 } // namespace
 
 tds_listener::tds_listener(std::string server_dir, const std::string& host, uint16_t port)
-    : dir_(std::move(server_dir)), idle_timeout_seconds_(tds::kDefaultIdleTimeoutSeconds)
+    : dir_(std::move(server_dir)), idle_timeout_seconds_(tds::k_default_idle_timeout_seconds)
 {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
@@ -47,7 +47,7 @@ tds_listener::tds_listener(std::string server_dir, const std::string& host, uint
         if (fd < 0) continue;
         int one = 1;
         ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        if (::bind(fd, a->ai_addr, a->ai_addrlen) == 0 && ::listen(fd, kBacklog) == 0) {
+        if (::bind(fd, a->ai_addr, a->ai_addrlen) == 0 && ::listen(fd, k_backlog) == 0) {
             listen_fd_ = fd;
             break;
         }
@@ -132,7 +132,7 @@ void tds_listener::serve()
             std::lock_guard<std::mutex> g(lock_);
             serving = clients_.size();
         }
-        if (serving >= tds::kMaxConnections) {
+        if (serving >= tds::k_max_connections) {
             std::cerr << "Connection from " << from << " refused: " << serving << " clients are served already"
                       << std::endl;
             ::close(fd);
@@ -144,7 +144,7 @@ void tds_listener::serve()
         client* raw = c.get();
         raw->fd = fd;
         uint16_t spid = next_spid_;
-        next_spid_ = next_spid_ >= kLastSpid ? kFirstUserSpid : static_cast<uint16_t>(next_spid_ + 1);
+        next_spid_ = next_spid_ >= k_last_spid ? k_first_user_spid : static_cast<uint16_t>(next_spid_ + 1);
         std::lock_guard<std::mutex> g(lock_);
         raw->thread = std::thread([this, raw, fd, spid, from] {
             tds_session(fd, dir_, spid, guard_, from, idle_timeout_seconds_).run();

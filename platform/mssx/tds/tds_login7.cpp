@@ -4,8 +4,8 @@
 #include "platform/mssx/tds/tds_text.h"
 
 namespace {
-constexpr size_t kFixedPart = 36; // up to ClientLCID
-constexpr uint8_t kPasswordXor = 0xA5;
+constexpr size_t k_fixed_part = 36; // up to ClientLCID
+constexpr uint8_t k_password_xor = 0xA5;
 
 struct field {
     uint16_t offset = 0, chars = 0;
@@ -19,14 +19,14 @@ std::string_view field_bytes(std::string_view payload, field f)
 }
 } // namespace
 
-bool tds_login7::integrated() const { return (option_flags2 & tds::kOptionFlags2IntSecurity) != 0; }
-bool tds_login7::wants_feature_ext() const { return (option_flags3 & tds::kOptionFlags3Extension) != 0; }
+bool tds_login7::integrated() const { return (option_flags2 & tds::k_option_flags2_int_security) != 0; }
+bool tds_login7::wants_feature_ext() const { return (option_flags3 & tds::k_option_flags3_extension) != 0; }
 
 std::string tds_unscramble_password(std::string_view bytes)
 {
     std::string out(bytes);
     for (auto& ch : out) {
-        uint8_t c = static_cast<uint8_t>(ch) ^ kPasswordXor;
+        uint8_t c = static_cast<uint8_t>(ch) ^ k_password_xor;
         ch = static_cast<char>(((c & 0x0F) << 4) | (c >> 4));
     }
     return tds_utf8_from_utf16le(out);
@@ -34,11 +34,11 @@ std::string tds_unscramble_password(std::string_view bytes)
 
 tds_login7 tds_read_login7(std::string_view payload)
 {
-    if (payload.size() > tds::kMaxLogin7Size) throw tds_protocol_error("LOGIN7 too long");
+    if (payload.size() > tds::k_max_login7_size) throw tds_protocol_error("LOGIN7 too long");
     tds_reader r(payload);
     tds_login7 l;
     uint32_t length = r.u32();
-    if (length > payload.size() || length < kFixedPart) throw tds_protocol_error("LOGIN7 length");
+    if (length > payload.size() || length < k_fixed_part) throw tds_protocol_error("LOGIN7 length");
     l.tds_version = r.u32();
     l.packet_size = r.u32();
     r.skip(4 + 4 + 4); // client program version, process id, connection id

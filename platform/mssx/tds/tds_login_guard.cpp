@@ -5,24 +5,24 @@
 
 namespace {
 
-constexpr std::chrono::milliseconds kFirstDelay{250};
-constexpr std::chrono::milliseconds kLongestDelay{4000};
+constexpr std::chrono::milliseconds k_first_delay{250};
+constexpr std::chrono::milliseconds k_longest_delay{4000};
 // Addresses remembered at most: a flood of addresses cannot grow the table without end.
-constexpr size_t kMaxAddresses = 4096;
+constexpr size_t k_max_addresses = 4096;
 
 } // namespace
 
 std::chrono::milliseconds tds_login_guard::delay_for(unsigned failures)
 {
-    std::chrono::milliseconds d = kFirstDelay;
-    for (unsigned i = 1; i < failures && d < kLongestDelay; ++i) d *= 2;
-    return std::min(d, kLongestDelay);
+    std::chrono::milliseconds d = k_first_delay;
+    for (unsigned i = 1; i < failures && d < k_longest_delay; ++i) d *= 2;
+    return std::min(d, k_longest_delay);
 }
 
 void tds_login_guard::failed(const std::string& address, const std::string& user)
 {
     std::unique_lock<std::mutex> g(lock_);
-    if (failures_.size() >= kMaxAddresses && !failures_.count(address)) failures_.clear();
+    if (failures_.size() >= k_max_addresses && !failures_.count(address)) failures_.clear();
     const unsigned n = ++failures_[address];
     const std::chrono::milliseconds wait = delay_for(n);
     std::cerr << "Login failed for user '" << user << "' from " << address << " (" << n

@@ -16,11 +16,11 @@ tds_packet_header tds_parse_packet_header(std::string_view b)
     h.spid = r.u16_be();
     h.packet_id = r.u8();
     h.window = r.u8();
-    if (h.length < tds::kHeaderSize) throw tds_protocol_error("TDS packet shorter than its header");
+    if (h.length < tds::k_header_size) throw tds_protocol_error("TDS packet shorter than its header");
     return h;
 }
 
-size_t tds_max_request_size() { return tds::kMaxRequestSize; }
+size_t tds_max_request_size() { return tds::k_max_request_size; }
 
 tds_message_assembler::tds_message_assembler(size_t max_size) : max_size_(max_size) {}
 
@@ -36,7 +36,7 @@ bool tds_message_assembler::add(const tds_packet_header& h, std::string_view dat
     }
     if (m_.payload.size() + data.size() > max_size_) throw tds_protocol_error("TDS request too large");
     m_.payload.append(data);
-    if (h.status & tds::kStatusEom) done_ = true;
+    if (h.status & tds::k_status_eom) done_ = true;
     return done_;
 }
 
@@ -103,14 +103,14 @@ void tds_channel::write_all(const char* p, size_t n)
 bool tds_channel::read_message(tds_message& out)
 {
     tds_message_assembler a(max_message_);
-    std::string header(tds::kHeaderSize, '\0');
+    std::string header(tds::k_header_size, '\0');
     std::string data;
     bool first = true;
     for (;;) {
         if (!read_exact(header.data(), header.size(), first)) return false;
         first = false;
         tds_packet_header h = tds_parse_packet_header(header);
-        data.resize(h.length - tds::kHeaderSize);
+        data.resize(h.length - tds::k_header_size);
         read_exact(data.data(), data.size(), false);
         if (a.add(h, data)) break;
     }
@@ -120,7 +120,7 @@ bool tds_channel::read_message(tds_message& out)
 
 void tds_channel::send_message(uint8_t type, std::string_view payload)
 {
-    size_t room = packet_size_ - tds::kHeaderSize;
+    size_t room = packet_size_ - tds::k_header_size;
     size_t off = 0;
     uint8_t id = 1;
     std::string packet;
@@ -129,8 +129,8 @@ void tds_channel::send_message(uint8_t type, std::string_view payload)
         bool last = off + n == payload.size();
         tds_writer w;
         w.u8(type);
-        w.u8(last ? tds::kStatusEom : 0);
-        w.u16_be(static_cast<uint16_t>(n + tds::kHeaderSize));
+        w.u8(last ? tds::k_status_eom : 0);
+        w.u16_be(static_cast<uint16_t>(n + tds::k_header_size));
         w.u16_be(spid_);
         w.u8(id++);
         w.u8(0);

@@ -71,7 +71,7 @@ int64_t sign_extend(uint64_t v, size_t bytes)
 bool read_plp(tds_reader& r, std::string& out)
 {
     uint64_t total = r.u64();
-    if (total == tds::kPlpNull) return false;
+    if (total == tds::k_plp_null) return false;
     for (;;) {
         uint32_t chunk = r.u32();
         if (chunk == 0) break;
@@ -84,9 +84,9 @@ bool read_plp(tds_reader& r, std::string& out)
 mssx_value number_value(tds_reader& r, uint8_t kind, size_t n)
 {
     switch (kind) {
-    case tds::kFltNType:
-    case tds::kFlt4Type:
-    case tds::kFlt8Type: {
+    case tds::k_flt_n_type:
+    case tds::k_flt4_type:
+    case tds::k_flt8_type: {
         if (n == 4) {
             uint32_t bits = r.u32();
             float f;
@@ -99,17 +99,17 @@ mssx_value number_value(tds_reader& r, uint8_t kind, size_t n)
         std::memcpy(&d, &bits, 8);
         return d;
     }
-    case tds::kMoneyNType:
-    case tds::kMoneyType:
-    case tds::kMoney4Type: {
+    case tds::k_money_n_type:
+    case tds::k_money_type:
+    case tds::k_money4_type: {
         if (n == 4) return money_text(static_cast<int32_t>(r.u32()));
         if (n != 8) throw tds_protocol_error("money length");
         uint64_t hi = r.u32(), lo = r.u32();
         return money_text(static_cast<int64_t>((hi << 32) | lo));
     }
-    case tds::kDatetimNType:
-    case tds::kDatetimeType:
-    case tds::kDatetim4Type:
+    case tds::k_datetim_n_type:
+    case tds::k_datetime_type:
+    case tds::k_datetim4_type:
         if (n == 4) return tds_read_smalldatetime(r);
         if (n != 8) throw tds_protocol_error("datetime length");
         return tds_read_datetime(r);
@@ -123,20 +123,20 @@ mssx_value number_value(tds_reader& r, uint8_t kind, size_t n)
 mssx_type number_type(uint8_t kind, size_t n)
 {
     switch (kind) {
-    case tds::kBitType:
-    case tds::kBitNType:
+    case tds::k_bit_type:
+    case tds::k_bit_n_type:
         return make("bit");
-    case tds::kFltNType:
-    case tds::kFlt4Type:
-    case tds::kFlt8Type:
+    case tds::k_flt_n_type:
+    case tds::k_flt4_type:
+    case tds::k_flt8_type:
         return n == 4 ? make("real", 0, 24) : make("float", 0, 53);
-    case tds::kMoneyNType:
-    case tds::kMoneyType:
-    case tds::kMoney4Type:
+    case tds::k_money_n_type:
+    case tds::k_money_type:
+    case tds::k_money4_type:
         return n == 4 ? make("smallmoney", 0, 10, 4) : make("money", 0, 19, 4);
-    case tds::kDatetimNType:
-    case tds::kDatetimeType:
-    case tds::kDatetim4Type:
+    case tds::k_datetim_n_type:
+    case tds::k_datetime_type:
+    case tds::k_datetim4_type:
         return n == 4 ? make("smalldatetime") : make("datetime", 0, 0, 3);
     default:
         return make(n == 1 ? "tinyint" : n == 2 ? "smallint" : n == 4 ? "int" : "bigint");
@@ -150,45 +150,45 @@ void tds_read_param_value(tds_reader& r, mssx_type& type, mssx_value& value)
     uint8_t kind = r.u8();
     value = std::monostate{};
     switch (kind) {
-    case tds::kNullType:
+    case tds::k_null_type:
         type = make("int");
         return;
-    case tds::kInt1Type:
-    case tds::kBitType:
-    case tds::kInt2Type:
-    case tds::kInt4Type:
-    case tds::kInt8Type:
-    case tds::kFlt4Type:
-    case tds::kFlt8Type:
-    case tds::kMoneyType:
-    case tds::kMoney4Type:
-    case tds::kDatetimeType:
-    case tds::kDatetim4Type: {
-        size_t n =
-            kind == tds::kInt1Type || kind == tds::kBitType ? 1
-            : kind == tds::kInt2Type                        ? 2
-            : kind == tds::kInt4Type || kind == tds::kFlt4Type || kind == tds::kMoney4Type || kind == tds::kDatetim4Type
-                ? 4
-                : 8;
+    case tds::k_int1_type:
+    case tds::k_bit_type:
+    case tds::k_int2_type:
+    case tds::k_int4_type:
+    case tds::k_int8_type:
+    case tds::k_flt4_type:
+    case tds::k_flt8_type:
+    case tds::k_money_type:
+    case tds::k_money4_type:
+    case tds::k_datetime_type:
+    case tds::k_datetim4_type: {
+        size_t n = kind == tds::k_int1_type || kind == tds::k_bit_type ? 1
+                   : kind == tds::k_int2_type                          ? 2
+                   : kind == tds::k_int4_type || kind == tds::k_flt4_type || kind == tds::k_money4_type ||
+                           kind == tds::k_datetim4_type
+                       ? 4
+                       : 8;
         type = number_type(kind, n);
         value = number_value(r, kind, n);
-        if (kind == tds::kBitType) value = int64_t(std::get<int64_t>(value) != 0);
+        if (kind == tds::k_bit_type) value = int64_t(std::get<int64_t>(value) != 0);
         return;
     }
-    case tds::kIntNType:
-    case tds::kBitNType:
-    case tds::kFltNType:
-    case tds::kMoneyNType:
-    case tds::kDatetimNType: {
+    case tds::k_int_n_type:
+    case tds::k_bit_n_type:
+    case tds::k_flt_n_type:
+    case tds::k_money_n_type:
+    case tds::k_datetim_n_type: {
         size_t max = r.u8();
         type = number_type(kind, max);
         size_t n = r.u8();
         if (n == 0) return;
         value = number_value(r, kind, n);
-        if (kind == tds::kBitNType) value = int64_t(std::get<int64_t>(value) != 0);
+        if (kind == tds::k_bit_n_type) value = int64_t(std::get<int64_t>(value) != 0);
         return;
     }
-    case tds::kGuidType: {
+    case tds::k_guid_type: {
         r.u8();
         type = make("uniqueidentifier");
         size_t n = r.u8();
@@ -197,15 +197,15 @@ void tds_read_param_value(tds_reader& r, mssx_type& type, mssx_value& value)
         value = guid_text(r.bytes(16));
         return;
     }
-    case tds::kDecimalNType:
-    case tds::kNumericNType:
-    case tds::kDecimalType:
-    case tds::kNumericType: {
+    case tds::k_decimal_n_type:
+    case tds::k_numeric_n_type:
+    case tds::k_decimal_type:
+    case tds::k_numeric_type: {
         r.u8();
         int precision = r.u8(), scale = r.u8();
         if (precision < 1 || precision > 38 || scale > precision) throw tds_protocol_error("decimal precision");
-        type =
-            make(kind == tds::kNumericNType || kind == tds::kNumericType ? "numeric" : "decimal", 0, precision, scale);
+        type = make(kind == tds::k_numeric_n_type || kind == tds::k_numeric_type ? "numeric" : "decimal", 0, precision,
+                    scale);
         size_t n = r.u8();
         if (n == 0) return;
         if (n > 17) throw tds_protocol_error("decimal length");
@@ -215,7 +215,7 @@ void tds_read_param_value(tds_reader& r, mssx_type& type, mssx_value& value)
         value = decimal_text(mag, !positive, scale);
         return;
     }
-    case tds::kDateNType: {
+    case tds::k_date_n_type: {
         type = make("date");
         size_t n = r.u8();
         if (n == 0) return;
@@ -223,31 +223,31 @@ void tds_read_param_value(tds_reader& r, mssx_type& type, mssx_value& value)
         value = tds_read_date(r);
         return;
     }
-    case tds::kTimeNType:
-    case tds::kDatetime2NType:
-    case tds::kDatetimeOffsetNType: {
+    case tds::k_time_n_type:
+    case tds::k_datetime2_n_type:
+    case tds::k_datetime_offset_n_type: {
         int scale = r.u8();
         if (scale > 7) throw tds_protocol_error("time scale");
-        type = make(kind == tds::kTimeNType        ? "time"
-                    : kind == tds::kDatetime2NType ? "datetime2"
-                                                   : "datetimeoffset",
+        type = make(kind == tds::k_time_n_type        ? "time"
+                    : kind == tds::k_datetime2_n_type ? "datetime2"
+                                                      : "datetimeoffset",
                     0, 0, scale);
         size_t n = r.u8();
         if (n == 0) return;
-        if (kind == tds::kTimeNType)
+        if (kind == tds::k_time_n_type)
             value = tds_read_time(r, scale, n);
-        else if (kind == tds::kDatetime2NType)
+        else if (kind == tds::k_datetime2_n_type)
             value = tds_read_datetime2(r, scale, n);
         else
             value = tds_read_datetimeoffset(r, scale, n);
         return;
     }
-    case tds::kCharType:
-    case tds::kVarcharType:
-    case tds::kBinaryType:
-    case tds::kVarbinaryType: {
+    case tds::k_char_type:
+    case tds::k_varchar_type:
+    case tds::k_binary_type:
+    case tds::k_varbinary_type: {
         size_t max = r.u8();
-        bool bin = kind == tds::kBinaryType || kind == tds::kVarbinaryType;
+        bool bin = kind == tds::k_binary_type || kind == tds::k_varbinary_type;
         type = make(bin ? "varbinary" : "varchar", max ? static_cast<int64_t>(max) : 1);
         size_t n = r.u8();
         std::string_view data = r.bytes(n);
@@ -257,20 +257,20 @@ void tds_read_param_value(tds_reader& r, mssx_type& type, mssx_value& value)
             value = tds_utf8_from_cp1252(data);
         return;
     }
-    case tds::kBigVarChrType:
-    case tds::kBigCharType:
-    case tds::kNVarcharType:
-    case tds::kNCharType:
-    case tds::kBigVarBinType:
-    case tds::kBigBinaryType: {
+    case tds::k_big_var_chr_type:
+    case tds::k_big_char_type:
+    case tds::k_n_varchar_type:
+    case tds::k_n_char_type:
+    case tds::k_big_var_bin_type:
+    case tds::k_big_binary_type: {
         uint16_t max = r.u16();
-        bool wide = kind == tds::kNVarcharType || kind == tds::kNCharType;
-        bool bin = kind == tds::kBigVarBinType || kind == tds::kBigBinaryType;
+        bool wide = kind == tds::k_n_varchar_type || kind == tds::k_n_char_type;
+        bool bin = kind == tds::k_big_var_bin_type || kind == tds::k_big_binary_type;
         if (!bin) r.skip(5); // collation
-        bool plp = max == tds::kMaxLengthPlp;
+        bool plp = max == tds::k_max_length_plp;
         int64_t length = plp ? -1 : wide ? max / 2 : max;
         if (length == 0) length = 1;
-        bool fixed = kind == tds::kBigCharType || kind == tds::kNCharType || kind == tds::kBigBinaryType;
+        bool fixed = kind == tds::k_big_char_type || kind == tds::k_n_char_type || kind == tds::k_big_binary_type;
         type = make(bin    ? (fixed ? "binary" : "varbinary")
                     : wide ? (fixed ? "nchar" : "nvarchar")
                            : (fixed ? "char" : "varchar"),
@@ -280,7 +280,7 @@ void tds_read_param_value(tds_reader& r, mssx_type& type, mssx_value& value)
             if (!read_plp(r, data)) return;
         } else {
             uint16_t n = r.u16();
-            if (n == tds::kCharNull) return;
+            if (n == tds::k_char_null) return;
             data = r.bytes(n);
         }
         if (bin)
@@ -291,24 +291,24 @@ void tds_read_param_value(tds_reader& r, mssx_type& type, mssx_value& value)
             value = tds_utf8_from_cp1252(data);
         return;
     }
-    case tds::kTextType:
-    case tds::kNTextType:
-    case tds::kImageType: {
+    case tds::k_text_type:
+    case tds::k_n_text_type:
+    case tds::k_image_type: {
         r.u32();
-        if (kind != tds::kImageType) r.skip(5);
-        type = make(kind == tds::kTextType ? "varchar" : kind == tds::kNTextType ? "nvarchar" : "varbinary", -1);
+        if (kind != tds::k_image_type) r.skip(5);
+        type = make(kind == tds::k_text_type ? "varchar" : kind == tds::k_n_text_type ? "nvarchar" : "varbinary", -1);
         uint32_t n = r.u32();
         if (n == 0xFFFFFFFFu) return;
         std::string_view data = r.bytes(n);
-        if (kind == tds::kImageType)
+        if (kind == tds::k_image_type)
             value = mssx_blob{std::string(data)};
-        else if (kind == tds::kNTextType)
+        else if (kind == tds::k_n_text_type)
             value = tds_utf8_from_utf16le(data);
         else
             value = tds_utf8_from_cp1252(data);
         return;
     }
-    case tds::kXmlType: {
+    case tds::k_xml_type: {
         if (r.u8() != 0) { // schema collection named: its three names
             r.b_varchar();
             r.b_varchar();

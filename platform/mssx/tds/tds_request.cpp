@@ -6,7 +6,7 @@
 
 void tds_skip_all_headers(tds_reader& r, uint32_t version)
 {
-    if (version < tds::kTds72) return;
+    if (version < tds::k_tds72) return;
     size_t start = r.pos();
     uint32_t total = r.u32();
     if (total < 4 || total - 4 > r.left()) throw tds_protocol_error("ALL_HEADERS length");
@@ -28,7 +28,7 @@ std::vector<tds_rpc_call> tds_read_rpc(std::string_view payload, uint32_t versio
     for (;;) {
         tds_rpc_call c;
         uint16_t n = r.u16();
-        if (n == tds::kProcIdSwitch)
+        if (n == tds::k_proc_id_switch)
             c.proc_id = r.u16();
         else
             c.name = r.ucs2(n);
@@ -36,8 +36,8 @@ std::vector<tds_rpc_call> tds_read_rpc(std::string_view payload, uint32_t versio
         bool ended = false;
         while (!r.at_end()) {
             uint8_t next = static_cast<uint8_t>(r.data()[r.pos()]);
-            if (next == tds::kRpcBatchFlag || next == tds::kRpcNoExecFlag ||
-                (version < tds::kTds72 && next == tds::kRpcBatchFlagOld)) {
+            if (next == tds::k_rpc_batch_flag || next == tds::k_rpc_no_exec_flag ||
+                (version < tds::k_tds72 && next == tds::k_rpc_batch_flag_old)) {
                 r.u8();
                 ended = true;
                 break;
@@ -45,7 +45,7 @@ std::vector<tds_rpc_call> tds_read_rpc(std::string_view payload, uint32_t versio
             tds_rpc_param p;
             p.name = r.b_varchar();
             uint8_t status = r.u8();
-            p.output = (status & tds::kRpcParamByRef) != 0;
+            p.output = (status & tds::k_rpc_param_by_ref) != 0;
             tds_read_param_value(r, p.type, p.value);
             c.params.push_back(std::move(p));
         }

@@ -10,16 +10,16 @@
 
 namespace {
 
-constexpr uint16_t kCurCmdSelect = 0xC1;
-constexpr uint16_t kCurCmdNone = 0;
-constexpr int32_t kMsgChangedDatabase = 5701;
-constexpr int32_t kMsgChangedLanguage = 5703;
-constexpr int32_t kMsgUntrustedDomain = 18452;
-constexpr int kMsgLoginFailed = 18456;
-constexpr const char* kProgramName = "Microsoft SQL Server";
-constexpr uint8_t kTmBeginXact = 5;
-constexpr uint8_t kTmCommitXact = 7;
-constexpr uint8_t kTmRollbackXact = 8;
+constexpr uint16_t k_cur_cmd_select = 0xC1;
+constexpr uint16_t k_cur_cmd_none = 0;
+constexpr int32_t k_msg_changed_database = 5701;
+constexpr int32_t k_msg_changed_language = 5703;
+constexpr int32_t k_msg_untrusted_domain = 18452;
+constexpr int k_msg_login_failed = 18456;
+constexpr const char* k_program_name = "Microsoft SQL Server";
+constexpr uint8_t k_tm_begin_xact = 5;
+constexpr uint8_t k_tm_commit_xact = 7;
+constexpr uint8_t k_tm_rollback_xact = 8;
 
 // Names declared in an sp_executesql parameter list, in order ("@P1 int, @P2 nvarchar(10)").
 std::vector<std::string> declared_names(const std::string& decl)
@@ -91,8 +91,8 @@ tds_session::tds_session(int fd, std::string server_dir, uint16_t spid, tds_logi
 {
     channel_.set_spid(spid);
     // until it has logged in, a client gets little room and little time
-    channel_.set_max_message(tds::kMaxUnauthenticatedMessage);
-    channel_.set_deadline(std::chrono::steady_clock::now() + std::chrono::seconds(tds::kLoginTimeoutSeconds));
+    channel_.set_max_message(tds::k_max_unauthenticated_message);
+    channel_.set_deadline(std::chrono::steady_clock::now() + std::chrono::seconds(tds::k_login_timeout_seconds));
     // messages name the server as the host it runs on, as a server does
     std::string host(256, '\0');
     if (::gethostname(host.data(), host.size()) == 0) server_name_ = host.c_str();
@@ -100,7 +100,7 @@ tds_session::tds_session(int fd, std::string server_dir, uint16_t spid, tds_logi
 
 void tds_session::send(tds_token_writer& w)
 {
-    channel_.send_message(tds::kPacketTabularResult, w.buffer());
+    channel_.send_message(tds::k_packet_tabular_result, w.buffer());
     w.clear();
 }
 
@@ -120,35 +120,35 @@ void tds_session::run()
     try {
         tds_message m;
         if (!channel_.read_message(m)) return;
-        if (m.type == tds::kPacketPrelogin) {
+        if (m.type == tds::k_packet_prelogin) {
             tds_read_prelogin(m.payload);
             uint32_t version = 15u << 24;
             try {
                 mssx_server s(dir_);
                 version = static_cast<uint32_t>(s.major_version()) << 24;
             } catch (const mssx_error&) {}
-            channel_.send_message(tds::kPacketTabularResult, tds_prelogin_response(version, 0));
+            channel_.send_message(tds::k_packet_tabular_result, tds_prelogin_response(version, 0));
             if (!channel_.read_message(m)) return;
         }
-        if (m.type != tds::kPacketLogin7 || !login(m)) return;
+        if (m.type != tds::k_packet_login7 || !login(m)) return;
         channel_.set_max_message(tds_max_request_size());
         channel_.set_deadline(std::nullopt);
         if (idle_timeout_seconds_ > 0) channel_.set_idle_timeout(std::chrono::seconds(idle_timeout_seconds_));
         while (channel_.read_message(m)) {
             switch (m.type) {
-            case tds::kPacketSqlBatch:
+            case tds::k_packet_sql_batch:
                 batch(m);
                 break;
-            case tds::kPacketRpc:
+            case tds::k_packet_rpc:
                 rpc(m);
                 break;
-            case tds::kPacketTransactionManager:
+            case tds::k_packet_transaction_manager:
                 transaction_manager(m);
                 break;
-            case tds::kPacketAttention: {
+            case tds::k_packet_attention: {
                 // every request is answered whole before the next is read
                 tds_token_writer w(version_);
-                w.done(tds::kTokenDone, tds::kDoneAttn, kCurCmdNone, 0);
+                w.done(tds::k_token_done, tds::k_done_attn, k_cur_cmd_none, 0);
                 send(w);
                 break;
             }
@@ -164,45 +164,45 @@ void tds_session::run()
 bool tds_session::login(const tds_message& first)
 {
     tds_login7 l = tds_read_login7(first.payload);
-    version_ = std::min(l.tds_version, tds::kTds74);
-    if (version_ < tds::kTds70) version_ = tds::kTds70;
+    version_ = std::min(l.tds_version, tds::k_tds74);
+    if (version_ < tds::k_tds70) version_ = tds::k_tds70;
     tds_token_writer w(version_);
     auto refuse = [&](const mssx_error& e) {
         tds_message_text m = message_of(e);
         w.error(m);
-        w.done(tds::kTokenDone, tds::kDoneError, kCurCmdNone, 0);
+        w.done(tds::k_token_done, tds::k_done_error, k_cur_cmd_none, 0);
         send(w);
         return false;
     };
     if (l.integrated())
         return refuse(mssx_error(
-            kMsgUntrustedDomain,
+            k_msg_untrusted_domain,
             "Login failed. The login is from an untrusted domain and cannot be used with Windows authentication.", 14));
     try {
         conn_ = std::make_unique<mssx_connection>(dir_, mssx_login{l.user_name, l.password, false, l.database});
     } catch (const mssx_error& e) {
-        if (e.number == kMsgLoginFailed) guard_.failed(peer_, l.user_name);
+        if (e.number == k_msg_login_failed) guard_.failed(peer_, l.user_name);
         return refuse(e);
     }
     guard_.succeeded(peer_);
-    uint32_t packet = l.packet_size == 0 ? tds::kDefaultPacketSize : l.packet_size;
-    packet = std::clamp(packet, tds::kMinPacketSize, tds::kMaxPacketSize);
+    uint32_t packet = l.packet_size == 0 ? tds::k_default_packet_size : l.packet_size;
+    packet = std::clamp(packet, tds::k_min_packet_size, tds::k_max_packet_size);
     tds_message_text info;
-    info.severity = tds::kClassInfo;
-    info.number = kMsgChangedDatabase;
+    info.severity = tds::k_class_info;
+    info.number = k_msg_changed_database;
     info.text = "Changed database context to '" + conn_->database() + "'.";
-    w.env_change(tds::kEnvDatabase, conn_->database(), "master");
+    w.env_change(tds::k_env_database, conn_->database(), "master");
     w.info(info);
     w.env_collation();
-    w.env_change(tds::kEnvLanguage, "us_english", "");
-    info.number = kMsgChangedLanguage;
+    w.env_change(tds::k_env_language, "us_english", "");
+    info.number = k_msg_changed_language;
     info.text = "Changed language setting to us_english.";
     w.info(info);
     uint32_t prog = static_cast<uint32_t>(conn_->server().major_version()) << 24;
-    w.login_ack(kProgramName, prog);
-    w.env_change(tds::kEnvPacketSize, std::to_string(packet), std::to_string(packet));
-    if (l.wants_feature_ext() && version_ >= tds::kTds74) w.feature_ext_ack();
-    w.done(tds::kTokenDone, tds::kDoneFinal, kCurCmdNone, 0);
+    w.login_ack(k_program_name, prog);
+    w.env_change(tds::k_env_packet_size, std::to_string(packet), std::to_string(packet));
+    if (l.wants_feature_ext() && version_ >= tds::k_tds74) w.feature_ext_ack();
+    w.done(tds::k_token_done, tds::k_done_final, k_cur_cmd_none, 0);
     send(w);
     channel_.set_packet_size(packet);
     return true;
@@ -212,9 +212,9 @@ bool tds_session::write_outcome(tds_token_writer& w, const mssx_outcome& out, ui
                                 const std::string& database_before)
 {
     if (conn_->database() != database_before) {
-        w.env_change(tds::kEnvDatabase, conn_->database(), database_before);
+        w.env_change(tds::k_env_database, conn_->database(), database_before);
         tds_message_text info;
-        info.number = kMsgChangedDatabase;
+        info.number = k_msg_changed_database;
         info.text = "Changed database context to '" + conn_->database() + "'.";
         w.info(info);
     }
@@ -224,12 +224,12 @@ bool tds_session::write_outcome(tds_token_writer& w, const mssx_outcome& out, ui
         info.text = msg;
         w.info(info);
     }
-    uint8_t inner = final_token == tds::kTokenDoneProc ? tds::kTokenDoneInProc : tds::kTokenDone;
+    uint8_t inner = final_token == tds::k_token_done_proc ? tds::k_token_done_in_proc : tds::k_token_done;
     for (size_t i = 0; i < out.results.size(); ++i) {
         w.result(out.results[i]);
         bool more =
-            i + 1 < out.results.size() || !out.errors.empty() || final_token == tds::kTokenDoneProc || final_more;
-        w.done(inner, static_cast<uint16_t>(tds::kDoneCount | (more ? tds::kDoneMore : 0)), kCurCmdSelect,
+            i + 1 < out.results.size() || !out.errors.empty() || final_token == tds::k_token_done_proc || final_more;
+        w.done(inner, static_cast<uint16_t>(tds::k_done_count | (more ? tds::k_done_more : 0)), k_cur_cmd_select,
                out.results[i].rows.size());
     }
     for (auto& e : out.errors) w.error(message_of(e));
@@ -243,15 +243,15 @@ void tds_session::batch(const tds_message& m)
     mssx_outcome out;
     if (!tds_catalog_batch(*conn_, text, out)) out = conn_->execute(text);
     tds_token_writer w(version_);
-    bool failed = write_outcome(w, out, tds::kTokenDone, false, before);
-    uint16_t status = failed ? tds::kDoneError : tds::kDoneFinal;
+    bool failed = write_outcome(w, out, tds::k_token_done, false, before);
+    uint16_t status = failed ? tds::k_done_error : tds::k_done_final;
     uint64_t rows = 0;
     if (out.rows_affected >= 0) {
-        status |= tds::kDoneCount;
+        status |= tds::k_done_count;
         rows = static_cast<uint64_t>(out.rows_affected);
     }
     // the last result's DONE ends the response when nothing follows it
-    if (out.results.empty() || failed) w.done(tds::kTokenDone, status, kCurCmdNone, rows);
+    if (out.results.empty() || failed) w.done(tds::k_token_done, status, k_cur_cmd_none, rows);
     send(w);
 }
 
@@ -276,15 +276,15 @@ void tds_session::rpc_call(tds_rpc_call& call, tds_token_writer& w, bool last)
     uint16_t id = call.proc_id;
     if (id == 0) {
         if (name == "sp_executesql")
-            id = tds::kSpExecuteSql;
+            id = tds::k_sp_execute_sql;
         else if (name == "sp_prepare")
-            id = tds::kSpPrepare;
+            id = tds::k_sp_prepare;
         else if (name == "sp_execute")
-            id = tds::kSpExecute;
+            id = tds::k_sp_execute;
         else if (name == "sp_prepexec")
-            id = tds::kSpPrepExec;
+            id = tds::k_sp_prep_exec;
         else if (name == "sp_unprepare")
-            id = tds::kSpUnprepare;
+            id = tds::k_sp_unprepare;
     }
     auto& p = call.params;
     auto param_text = [&](size_t i) { return i < p.size() ? text_of(p[i].value) : std::string(); };
@@ -308,17 +308,17 @@ void tds_session::rpc_call(tds_rpc_call& call, tds_token_writer& w, bool last)
             out = conn_->execute(text, vars);
         }
         break;
-    case tds::kSpExecuteSql:
+    case tds::k_sp_execute_sql:
         out = run_with_params(param_text(0), param_text(1), rest(2));
         break;
-    case tds::kSpPrepare:
-    case tds::kSpPrepExec:
+    case tds::k_sp_prepare:
+    case tds::k_sp_prep_exec:
         handle = next_handle_++;
         prepared_[handle] = {param_text(1), param_text(2)};
         returns_handle = true;
-        if (id == tds::kSpPrepExec) out = run_with_params(param_text(2), param_text(1), rest(3));
+        if (id == tds::k_sp_prep_exec) out = run_with_params(param_text(2), param_text(1), rest(3));
         break;
-    case tds::kSpExecute: {
+    case tds::k_sp_execute: {
         auto it = prepared_.find(p.empty() ? 0 : int_of(p[0].value));
         if (it == prepared_.end())
             out.errors.push_back(mssx_error(8179, "Could not find prepared statement with handle " +
@@ -327,7 +327,7 @@ void tds_session::rpc_call(tds_rpc_call& call, tds_token_writer& w, bool last)
             out = run_with_params(it->second.statement, it->second.declarations, rest(1));
         break;
     }
-    case tds::kSpUnprepare:
+    case tds::k_sp_unprepare:
         if (!p.empty()) prepared_.erase(int_of(p[0].value));
         break;
     default:
@@ -335,16 +335,16 @@ void tds_session::rpc_call(tds_rpc_call& call, tds_token_writer& w, bool last)
                                                   (call.name.empty() ? "#" + std::to_string(id) : call.name) + "'."));
         break;
     }
-    bool failed = write_outcome(w, out, tds::kTokenDoneProc, !last, before);
+    bool failed = write_outcome(w, out, tds::k_token_done_proc, !last, before);
     w.return_status(failed ? 1 : 0);
     if (returns_handle) w.return_int_value(0, p.empty() ? std::string("@handle") : p[0].name, handle);
-    uint16_t status = static_cast<uint16_t>((failed ? tds::kDoneError : 0) | (last ? 0 : tds::kDoneMore));
+    uint16_t status = static_cast<uint16_t>((failed ? tds::k_done_error : 0) | (last ? 0 : tds::k_done_more));
     uint64_t rows = 0;
     if (out.rows_affected >= 0) {
-        status |= tds::kDoneCount;
+        status |= tds::k_done_count;
         rows = static_cast<uint64_t>(out.rows_affected);
     }
-    w.done(tds::kTokenDoneProc, status, kCurCmdNone, rows);
+    w.done(tds::k_token_done_proc, status, k_cur_cmd_none, rows);
 }
 
 void tds_session::rpc(const tds_message& m)
@@ -364,12 +364,12 @@ void tds_session::transaction_manager(const tds_message& m)
     // every batch of the embedded server commits as it ends: a transaction is acknowledged, not kept
     std::string descriptor(8, '\0');
     descriptor[0] = 1;
-    if (request == kTmBeginXact)
-        w.env_change_bytes(tds::kEnvBeginTran, descriptor, "");
-    else if (request == kTmCommitXact)
-        w.env_change_bytes(tds::kEnvCommitTran, "", descriptor);
-    else if (request == kTmRollbackXact)
-        w.env_change_bytes(tds::kEnvRollbackTran, "", descriptor);
-    w.done(tds::kTokenDone, tds::kDoneFinal, kCurCmdNone, 0);
+    if (request == k_tm_begin_xact)
+        w.env_change_bytes(tds::k_env_begin_tran, descriptor, "");
+    else if (request == k_tm_commit_xact)
+        w.env_change_bytes(tds::k_env_commit_tran, "", descriptor);
+    else if (request == k_tm_rollback_xact)
+        w.env_change_bytes(tds::k_env_rollback_tran, "", descriptor);
+    w.done(tds::k_token_done, tds::k_done_final, k_cur_cmd_none, 0);
     send(w);
 }

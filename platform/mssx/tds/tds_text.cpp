@@ -3,13 +3,13 @@
 
 namespace {
 
-constexpr char32_t kReplacement = 0xFFFD;
+constexpr char32_t k_replacement = 0xFFFD;
 
 // Code points of 0x80..0x9F in code page 1252; 0 where the code page has none.
-constexpr char16_t kCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr char16_t k_cp1252_high[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                        0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 // Next code point of UTF-8 text; malformed bytes give U+FFFD one byte at a time.
 char32_t next_code_point(std::string_view s, size_t& i)
@@ -17,16 +17,16 @@ char32_t next_code_point(std::string_view s, size_t& i)
     unsigned char c = static_cast<unsigned char>(s[i++]);
     if (c < 0x80) return c;
     int extra = (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
-    if (extra < 0 || i + static_cast<size_t>(extra) > s.size()) return kReplacement;
+    if (extra < 0 || i + static_cast<size_t>(extra) > s.size()) return k_replacement;
     char32_t cp = c & (0x3F >> extra);
     for (int k = 0; k < extra; ++k) {
         unsigned char d = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
-        if ((d & 0xC0) != 0x80) return kReplacement;
+        if ((d & 0xC0) != 0x80) return k_replacement;
         cp = (cp << 6) | (d & 0x3F);
     }
     i += static_cast<size_t>(extra);
     static constexpr char32_t min_for[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < min_for[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return kReplacement;
+    if (cp < min_for[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return k_replacement;
     return cp;
 }
 
@@ -103,7 +103,7 @@ std::string tds_utf8_from_utf16le(std::string_view bytes)
                 continue;
             }
         }
-        if (u >= 0xD800 && u <= 0xDFFF) u = kReplacement;
+        if (u >= 0xD800 && u <= 0xDFFF) u = k_replacement;
         put_utf8(out, u);
     }
     return out;
@@ -122,7 +122,7 @@ std::string tds_cp1252(std::string_view utf8)
         }
         char mapped = '?';
         for (int k = 0; k < 32; ++k)
-            if (kCp1252High[k] != 0 && kCp1252High[k] == cp) mapped = static_cast<char>(0x80 + k);
+            if (k_cp1252_high[k] != 0 && k_cp1252_high[k] == cp) mapped = static_cast<char>(0x80 + k);
         out += mapped;
     }
     return out;
@@ -137,7 +137,7 @@ std::string tds_utf8_from_cp1252(std::string_view bytes)
         if (c < 0x80)
             out += ch;
         else if (c < 0xA0)
-            put_utf8(out, kCp1252High[c - 0x80] ? kCp1252High[c - 0x80] : kReplacement);
+            put_utf8(out, k_cp1252_high[c - 0x80] ? k_cp1252_high[c - 0x80] : k_replacement);
         else
             put_utf8(out, c);
     }

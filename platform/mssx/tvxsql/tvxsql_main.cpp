@@ -15,7 +15,7 @@
 
 namespace {
 
-const char* kUsage =
+const char* k_usage =
     "usage:\n"
     "  tvxsql create DIR [-P sa_password]\n"
     "  tvxsql DIR [-E | -U login -P password] [-d database] [-v name=value]... [--data-dir DIR] -i script.sql\n"
@@ -92,7 +92,7 @@ int main(int argc, char** argv)
         }
         if (!a.empty() && a[0] == "serve") return tvxsql_serve(std::vector<std::string>(a.begin() + 1, a.end()));
         if (a.empty() || a[0] == "-h" || a[0] == "--help") {
-            std::cerr << kUsage;
+            std::cerr << k_usage;
             return a.empty() ? 1 : 0;
         }
         std::string dir = a[0];
@@ -153,7 +153,7 @@ int main(int argc, char** argv)
                 throw std::runtime_error("unknown option " + a[i]);
         }
         if (script.empty() == query.empty()) {
-            std::cerr << kUsage;
+            std::cerr << k_usage;
             return 1;
         }
         mssx_connection conn(dir, login);

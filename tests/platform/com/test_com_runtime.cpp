@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr CLSID kTestClass = tvx_guid("11111111-2222-3333-4444-555555555555");
+constexpr CLSID k_test_class = tvx_guid("11111111-2222-3333-4444-555555555555");
 
 class counted final : public IErrorInfo {
 public:
@@ -69,26 +69,27 @@ TEST(ComInit, CountsPerThread)
 
 TEST(ComRegistry, CreatesRegisteredClassesAndRefusesOthers)
 {
-    tvx_com_register_class(kTestClass, [](REFIID riid, void** ppv) {
+    tvx_com_register_class(k_test_class, [](REFIID riid, void** ppv) {
         auto* o = new counted();
         HRESULT hr = o->QueryInterface(riid, ppv);
         o->Release();
         return hr;
     });
     IErrorInfo* p = nullptr;
-    ASSERT_EQ(CoCreateInstance(kTestClass, nullptr, CLSCTX_INPROC_SERVER, IID_IErrorInfo, reinterpret_cast<void**>(&p)),
-              S_OK);
+    ASSERT_EQ(
+        CoCreateInstance(k_test_class, nullptr, CLSCTX_INPROC_SERVER, IID_IErrorInfo, reinterpret_cast<void**>(&p)),
+        S_OK);
     EXPECT_EQ(counted::alive, 1);
     EXPECT_EQ(p->Release(), 0u);
     EXPECT_EQ(counted::alive, 0);
 
     void* q = reinterpret_cast<void*>(1);
-    EXPECT_EQ(CoCreateInstance(kTestClass, nullptr, CLSCTX_ALL, IID_IDBInitialize, &q), E_NOINTERFACE);
+    EXPECT_EQ(CoCreateInstance(k_test_class, nullptr, CLSCTX_ALL, IID_IDBInitialize, &q), E_NOINTERFACE);
     EXPECT_EQ(q, nullptr);
     counted outer;
-    EXPECT_EQ(CoCreateInstance(kTestClass, &outer, CLSCTX_ALL, IID_IUnknown, &q), CLASS_E_NOAGGREGATION);
-    EXPECT_TRUE(tvx_com_unregister_class(kTestClass));
-    EXPECT_EQ(CoCreateInstance(kTestClass, nullptr, CLSCTX_ALL, IID_IUnknown, &q), REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(CoCreateInstance(k_test_class, &outer, CLSCTX_ALL, IID_IUnknown, &q), CLASS_E_NOAGGREGATION);
+    EXPECT_TRUE(tvx_com_unregister_class(k_test_class));
+    EXPECT_EQ(CoCreateInstance(k_test_class, nullptr, CLSCTX_ALL, IID_IUnknown, &q), REGDB_E_CLASSNOTREG);
     EXPECT_EQ(counted::alive, 1); // only `outer`
 }
 

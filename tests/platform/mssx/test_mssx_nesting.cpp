@@ -21,11 +21,11 @@ mssx_outcome run(const mssx_test_server& server, const std::string& sql)
 TEST(MssxNesting, ParenthesesUpToTheLimitAreAnswered)
 {
     mssx_test_server server("nesting_ok");
-    auto out = run(server, "SELECT " + nested(kMssxMaxNesting - 1, "1 + 2") + " * 2");
+    auto out = run(server, "SELECT " + nested(k_mssx_max_nesting - 1, "1 + 2") + " * 2");
     ASSERT_TRUE(out.errors.empty()) << out.errors.front().what();
     EXPECT_EQ(mssx_cell(out.results.at(0), 0, 0), "6");
     // exact arithmetic nests its calls as deep as the parentheses
-    out = run(server, "SELECT " + nested(kMssxMaxNesting - 2, "CAST(1.5 AS decimal(5,1)) + 1.25"));
+    out = run(server, "SELECT " + nested(k_mssx_max_nesting - 2, "CAST(1.5 AS decimal(5,1)) + 1.25"));
     ASSERT_TRUE(out.errors.empty()) << out.errors.front().what();
     EXPECT_EQ(mssx_cell(out.results.at(0), 0, 0), "2.75");
 }
@@ -33,7 +33,7 @@ TEST(MssxNesting, ParenthesesUpToTheLimitAreAnswered)
 TEST(MssxNesting, DeeperNestingIsMsg191AndTheBatchRunsNothing)
 {
     mssx_test_server server("nesting_deep");
-    for (size_t depth : {kMssxMaxNesting + 1, size_t(8000), size_t(100000)}) {
+    for (size_t depth : {k_mssx_max_nesting + 1, size_t(8000), size_t(100000)}) {
         auto out = run(server, "CREATE TABLE t (a int NULL)\nSELECT " + nested(depth, "1"));
         ASSERT_EQ(out.errors.size(), 1u) << depth;
         EXPECT_EQ(out.errors[0].number, 191) << depth;
@@ -48,7 +48,7 @@ TEST(MssxNesting, DeeperNestingIsMsg191AndTheBatchRunsNothing)
 TEST(MssxNesting, TranslationRefusesDeepNestingItself)
 {
     // the translator is reached from constraints and computed columns too
-    auto toks = mssx_lex("SELECT " + nested(kMssxMaxNesting + 1, "1"), true);
+    auto toks = mssx_lex("SELECT " + nested(k_mssx_max_nesting + 1, "1"), true);
     mssx_translate_env env;
     try {
         (void)mssx_translate(toks, 0, toks.size() - 1, env);
@@ -84,7 +84,7 @@ TEST(MssxNesting, WhatSqliteCannotParseIsMsg191Too)
     ASSERT_TRUE(out.errors.empty());
     // each level of exact arithmetic is a call of its own inside SQLite
     std::string e = "v";
-    for (size_t i = 0; i + 1 < kMssxMaxNesting; ++i) e = "(" + e + " * 1.0 + 0.5)";
+    for (size_t i = 0; i + 1 < k_mssx_max_nesting; ++i) e = "(" + e + " * 1.0 + 0.5)";
     out = c.execute("SELECT " + e + " FROM d");
     if (out.errors.empty()) {
         EXPECT_FALSE(out.results.at(0).rows.empty());
@@ -108,7 +108,7 @@ TEST(MssxNesting, LongChainsAreRefusedWithoutExhaustingTheStack)
     ASSERT_EQ(out.errors.size(), 1u);
     EXPECT_EQ(out.errors[0].number, 191);
     std::string ors = "1 = 0";
-    for (size_t i = 0; i < kMssxMaxChain + 1; ++i) ors += " OR 1 = 0";
+    for (size_t i = 0; i < k_mssx_max_chain + 1; ++i) ors += " OR 1 = 0";
     out = run(server, "SELECT 1 WHERE " + ors);
     ASSERT_EQ(out.errors.size(), 1u);
     EXPECT_EQ(out.errors[0].number, 191);

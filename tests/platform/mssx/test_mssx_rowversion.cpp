@@ -4,7 +4,7 @@
 namespace {
 
 // The counter of a new database.
-constexpr uint64_t kFirstCounter = 2000;
+constexpr uint64_t k_first_counter = 2000;
 
 int first_error(const mssx_outcome& out) { return out.errors.empty() ? 0 : out.errors.front().number; }
 
@@ -45,7 +45,7 @@ TEST(MssxRowversion, EveryInsertAndUpdateTakesTheDatabasesNextValue)
     EXPECT_EQ(vb["b1"], va["a2"] + 1);
     EXPECT_EQ(va["a3"], vb["b1"] + 1);
     EXPECT_EQ(vb["b2"], va["a3"] + 1);
-    EXPECT_EQ(va["a1"], kFirstCounter + 1);
+    EXPECT_EQ(va["a1"], k_first_counter + 1);
     // @@DBTS is the last value given
     auto dbts = srv.query("master", "SELECT @@DBTS");
     EXPECT_EQ(counter_of(dbts.rows.at(0).at(0)), vb["b2"]);
@@ -94,7 +94,7 @@ TEST(MssxRowversion, AColumnAddedToATableWithRowsGivesEachRowAValue)
     auto v = versions(srv, "a");
     ASSERT_EQ(v.size(), 2u);
     EXPECT_NE(v["x"], v["y"]);
-    EXPECT_GT(v["x"], kFirstCounter);
+    EXPECT_GT(v["x"], k_first_counter);
     auto col = srv.query("master", "SELECT is_nullable FROM sys.columns WHERE name = 'rv'");
     EXPECT_EQ(mssx_cell(col, 0, 0), "0");
 }
@@ -108,6 +108,6 @@ TEST(MssxRowversion, BulkRowsTakeTheServersValues)
     c.bulk_insert("a", {mssx_value(std::string("x")), mssx_value(mssx_blob{std::string(8, '\x01')})}, false);
     c.bulk_insert("a", {mssx_value(std::string("y")), std::nullopt}, false);
     auto v = versions(srv, "a");
-    EXPECT_EQ(v["x"], kFirstCounter + 1);
-    EXPECT_EQ(v["y"], kFirstCounter + 2);
+    EXPECT_EQ(v["x"], k_first_counter + 1);
+    EXPECT_EQ(v["y"], k_first_counter + 2);
 }

@@ -47,7 +47,7 @@ namespace {
 // A script in the style of the published sample databases: USE in a batch,
 // alias types by sp_addtype, money literals with $, CHECK constraints with
 // character classes, defaults.
-const char* kSampleStyle = R"SQL(USE master
+const char* k_sample_style = R"SQL(USE master
 GO
 IF EXISTS (SELECT * FROM sysdatabases WHERE name='Books')
     DROP DATABASE Books
@@ -110,7 +110,7 @@ GO
 )SQL";
 
 // A script as a SQL Server tool's "generate scripts" writes it.
-const char* kGeneratedStyle = R"SQL(USE [master]
+const char* k_generated_style = R"SQL(USE [master]
 GO
 CREATE DATABASE [Shop]
 GO
@@ -210,7 +210,7 @@ std::vector<std::vector<std::string>> cells(const mssx_result& r)
 TEST(MssxScripts, SampleDatabaseStyleScriptLoadsUnchanged)
 {
     mssx_test_server srv("sample_style");
-    auto errors = srv.run_script(kSampleStyle);
+    auto errors = srv.run_script(k_sample_style);
     for (auto& e : errors) ADD_FAILURE() << e.number << ": " << e.what();
     using rows = std::vector<std::vector<std::string>>;
     EXPECT_EQ(cells(srv.query("Books", "SELECT au_id, au_lname, phone, zip, contract FROM authors ORDER BY au_id")),
@@ -248,7 +248,7 @@ TEST(MssxScripts, SampleDatabaseStyleScriptLoadsUnchanged)
         "SELECT name, max_length, is_nullable, is_user_defined FROM sys.types WHERE is_user_defined = 1 ORDER BY name");
     EXPECT_EQ(cells(types), (rows{{"empid", "9", "0", "1"}, {"id", "11", "0", "1"}, {"tid", "6", "0", "1"}}));
     // loading it again starts over: the database is dropped and made anew
-    errors = srv.run_script(kSampleStyle);
+    errors = srv.run_script(k_sample_style);
     EXPECT_TRUE(errors.empty());
     EXPECT_EQ(srv.query("Books", "SELECT COUNT(*) FROM titles").rows.at(0).at(0), mssx_value(int64_t(3)));
 }
@@ -256,7 +256,7 @@ TEST(MssxScripts, SampleDatabaseStyleScriptLoadsUnchanged)
 TEST(MssxScripts, GeneratedScriptLoadsUnchanged)
 {
     mssx_test_server srv("generated_style");
-    auto errors = srv.run_script(kGeneratedStyle);
+    auto errors = srv.run_script(k_generated_style);
     for (auto& e : errors) ADD_FAILURE() << e.number << ": " << e.what();
     using rows = std::vector<std::vector<std::string>>;
     EXPECT_EQ(

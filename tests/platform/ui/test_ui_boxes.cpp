@@ -7,10 +7,10 @@
 #include "tests/platform/ui/ui_test_support.h"
 
 namespace {
-class ui_box_test : public ui_test {};
+class UiBoxTest : public ui_test {};
 } // namespace
 
-TEST_F(ui_box_test, message_boxes_answer_their_default_button_unless_told)
+TEST_F(UiBoxTest, MessageBoxesAnswerTheirDefaultButtonUnlessTold)
 {
     EXPECT_EQ(MessageBoxW(nullptr, L"Sure?", L"Question", MB_YESNO | MB_ICONQUESTION), IDYES);
     EXPECT_EQ(MessageBoxW(nullptr, L"Sure?", L"Question", MB_YESNO | MB_DEFBUTTON2), IDNO);
@@ -22,7 +22,7 @@ TEST_F(ui_box_test, message_boxes_answer_their_default_button_unless_told)
     EXPECT_EQ(boxes[0].type & MB_ICONMASK, MB_ICONQUESTION);
 }
 
-TEST_F(ui_box_test, file_dialogs_fill_the_buffer_and_refuse_what_does_not_fit_or_exist)
+TEST_F(UiBoxTest, FileDialogsFillTheBufferAndRefuseWhatDoesNotFitOrExist)
 {
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("tvx_ui_box_test_" + std::to_string(::getpid())); // one per process

@@ -62,11 +62,11 @@ bool has_command(const recording_dialog& d, int id, int code)
     return false;
 }
 
-class ui_dialog_test : public ui_test {};
+class UiDialogTest : public ui_test {};
 
 } // namespace
 
-TEST_F(ui_dialog_test, modal_dialog_gets_init_commands_and_ends_with_the_given_result)
+TEST_F(UiDialogTest, ModalDialogGetsInitCommandsAndEndsWithTheGivenResult)
 {
     recording_dialog dlg;
     ui_automation::queue_modal([&](HWND h) {
@@ -84,7 +84,7 @@ TEST_F(ui_dialog_test, modal_dialog_gets_init_commands_and_ends_with_the_given_r
     EXPECT_EQ(dlg.m_hWnd, nullptr);
 }
 
-TEST_F(ui_dialog_test, escape_and_close_box_are_cancel_and_a_missing_template_fails)
+TEST_F(UiDialogTest, EscapeAndCloseBoxAreCancelAndAMissingTemplateFails)
 {
     recording_dialog dlg;
     ui_automation::queue_modal([&](HWND h) { SendMessageW(h, WM_CLOSE); });
@@ -95,7 +95,7 @@ TEST_F(ui_dialog_test, escape_and_close_box_are_cancel_and_a_missing_template_fa
     EXPECT_EQ(missing.DoModal(), -1);
 }
 
-TEST_F(ui_dialog_test, a_modal_loop_without_handler_is_ended_and_reported)
+TEST_F(UiDialogTest, AModalLoopWithoutHandlerIsEndedAndReported)
 {
     recording_dialog dlg;
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
@@ -105,7 +105,7 @@ TEST_F(ui_dialog_test, a_modal_loop_without_handler_is_ended_and_reported)
     ui_automation::begin();
 }
 
-TEST_F(ui_dialog_test, check_boxes_flip_only_when_automatic_and_radio_buttons_are_set_by_the_owner)
+TEST_F(UiDialogTest, CheckBoxesFlipOnlyWhenAutomaticAndRadioButtonsAreSetByTheOwner)
 {
     recording_dialog dlg;
     ASSERT_NE(dlg.Create(), nullptr);
@@ -131,7 +131,7 @@ TEST_F(ui_dialog_test, check_boxes_flip_only_when_automatic_and_radio_buttons_ar
     EXPECT_FALSE(IsWindow(h));
 }
 
-TEST_F(ui_dialog_test, sorted_list_box_orders_without_case_and_finds_exact_names)
+TEST_F(UiDialogTest, SortedListBoxOrdersWithoutCaseAndFindsExactNames)
 {
     recording_dialog dlg;
     ASSERT_NE(dlg.Create(), nullptr);
@@ -164,7 +164,7 @@ TEST_F(ui_dialog_test, sorted_list_box_orders_without_case_and_finds_exact_names
     EXPECT_EQ(list.SendMessage(LB_GETCURSEL), 1);
 }
 
-TEST_F(ui_dialog_test, combo_box_edit_field_list_and_selection)
+TEST_F(UiDialogTest, ComboBoxEditFieldListAndSelection)
 {
     recording_dialog dlg;
     ASSERT_NE(dlg.Create(), nullptr);
@@ -189,7 +189,7 @@ TEST_F(ui_dialog_test, combo_box_edit_field_list_and_selection)
     EXPECT_EQ(combo.GetWindowText(), L"");
 }
 
-TEST_F(ui_dialog_test, multi_line_edit_appends_at_the_caret_within_its_limit)
+TEST_F(UiDialogTest, MultiLineEditAppendsAtTheCaretWithinItsLimit)
 {
     recording_dialog dlg;
     ASSERT_NE(dlg.Create(), nullptr);
@@ -214,7 +214,7 @@ TEST_F(ui_dialog_test, multi_line_edit_appends_at_the_caret_within_its_limit)
     EXPECT_EQ(buffer[4], L'!');
 }
 
-TEST_F(ui_dialog_test, progress_bar_keeps_its_position_inside_the_range)
+TEST_F(UiDialogTest, ProgressBarKeepsItsPositionInsideTheRange)
 {
     recording_dialog dlg;
     ASSERT_NE(dlg.Create(), nullptr);
@@ -228,7 +228,7 @@ TEST_F(ui_dialog_test, progress_bar_keeps_its_position_inside_the_range)
     EXPECT_EQ(bar.SendMessage(PBM_GETPOS), 10);
 }
 
-TEST_F(ui_dialog_test, a_window_made_after_a_modal_dialog_closed_inside_a_handler_survives_its_deferred_deletion)
+TEST_F(UiDialogTest, AWindowMadeAfterAModalDialogClosedInsideAHandlerSurvivesItsDeferredDeletion)
 {
     // The modal dialogs end inside a button handler, so their widgets are
     // deleted later; what is made afterwards must not go with them.

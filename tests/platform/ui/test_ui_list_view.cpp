@@ -86,11 +86,11 @@ void set_state(HWND view, int row, UINT state, UINT mask)
     SendMessageW(view, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&it));
 }
 
-class ui_list_view_test : public ui_test {};
+class UiListViewTest : public ui_test {};
 
 } // namespace
 
-TEST_F(ui_list_view_test, rows_inserted_at_the_top_keep_their_texts_and_check_boxes)
+TEST_F(UiListViewTest, RowsInsertedAtTheTopKeepTheirTextsAndCheckBoxes)
 {
     view_dialog dlg;
     ASSERT_NE(dlg.Create(), nullptr);
@@ -124,7 +124,7 @@ TEST_F(ui_list_view_test, rows_inserted_at_the_top_keep_their_texts_and_check_bo
     EXPECT_EQ(dlg.changes[1].new_state & LVIS_STATEIMAGEMASK, INDEXTOSTATEIMAGEMASK(1));
 }
 
-TEST_F(ui_list_view_test, a_refused_change_keeps_the_selected_row)
+TEST_F(UiListViewTest, ARefusedChangeKeepsTheSelectedRow)
 {
     view_dialog dlg;
     ASSERT_NE(dlg.Create(), nullptr);

@@ -58,7 +58,7 @@ private:
     std::wstring name_;
 };
 
-class ui_sheet_test : public ui_test {
+class UiSheetTest : public ui_test {
 protected:
     void SetUp() override
     {
@@ -71,7 +71,7 @@ HWND current(HWND sheet) { return reinterpret_cast<HWND>(SendMessageW(sheet, PSM
 
 } // namespace
 
-TEST_F(ui_sheet_test, next_back_and_finish_follow_the_pages_answers)
+TEST_F(UiSheetTest, NextBackAndFinishFollowThePagesAnswers)
 {
     scripted_page p1(9101, L"p1"), p2(9102, L"p2"), p3(9103, L"p3");
     ui_property_sheet sheet(L"Wizard");
@@ -104,7 +104,7 @@ TEST_F(ui_sheet_test, next_back_and_finish_follow_the_pages_answers)
     EXPECT_EQ(p1.m_hWnd, nullptr) << "page windows end with the sheet";
 }
 
-TEST_F(ui_sheet_test, next_may_jump_to_a_page_by_id_or_stay)
+TEST_F(UiSheetTest, NextMayJumpToAPageByIdOrStay)
 {
     scripted_page p1(9101, L"p1"), p2(9102, L"p2"), p3(9103, L"p3");
     ui_property_sheet sheet(L"Wizard");
@@ -126,7 +126,7 @@ TEST_F(ui_sheet_test, next_may_jump_to_a_page_by_id_or_stay)
     sheet.DestroyWindow();
 }
 
-TEST_F(ui_sheet_test, cancel_asks_the_page_and_disabled_buttons_do_nothing)
+TEST_F(UiSheetTest, CancelAsksThePageAndDisabledButtonsDoNothing)
 {
     scripted_page p1(9101, L"p1");
     ui_property_sheet sheet(L"Wizard");
@@ -147,7 +147,7 @@ TEST_F(ui_sheet_test, cancel_asks_the_page_and_disabled_buttons_do_nothing)
     EXPECT_EQ(sheet.modeless_result(), 0);
 }
 
-TEST_F(ui_sheet_test, a_sheet_without_pages_cannot_run_and_unused_handles_are_freed)
+TEST_F(UiSheetTest, ASheetWithoutPagesCannotRunAndUnusedHandlesAreFreed)
 {
     ui_property_sheet empty(L"Nothing");
     EXPECT_EQ(empty.DoModal(), -1);

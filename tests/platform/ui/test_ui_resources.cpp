@@ -33,7 +33,7 @@ public:
     bool ui_thread = false;
 };
 
-class ui_resource_test : public ui_test {
+class UiResourceTest : public ui_test {
 protected:
     static void SetUpTestSuite()
     {
@@ -44,7 +44,7 @@ protected:
 
 } // namespace
 
-TEST_F(ui_resource_test, images_load_as_handles_and_are_freed_once)
+TEST_F(UiResourceTest, ImagesLoadAsHandlesAndAreFreedOnce)
 {
     HICON icon = LoadImageIcon(ui_instance(), k_icon, 32, 32);
     ASSERT_NE(icon, nullptr);
@@ -67,7 +67,7 @@ TEST_F(ui_resource_test, images_load_as_handles_and_are_freed_once)
     EXPECT_FALSE(DeleteObject(bmp));
 }
 
-TEST_F(ui_resource_test, fonts_measure_text_and_labels_keep_their_mnemonic_text)
+TEST_F(UiResourceTest, FontsMeasureTextAndLabelsKeepTheirMnemonicText)
 {
     quick_dialog dlg;
     ASSERT_NE(dlg.Create(), nullptr);
@@ -95,7 +95,7 @@ TEST_F(ui_resource_test, fonts_measure_text_and_labels_keep_their_mnemonic_text)
     dlg.DestroyWindow();
 }
 
-TEST_F(ui_resource_test, a_dialog_ended_while_it_is_set_up_never_loops_and_a_worker_runs_one_on_the_ui_thread)
+TEST_F(UiResourceTest, ADialogEndedWhileItIsSetUpNeverLoopsAndAWorkerRunsOneOnTheUiThread)
 {
     quick_dialog early;
     early.end_at_once = true;
@@ -120,7 +120,7 @@ TEST_F(ui_resource_test, a_dialog_ended_while_it_is_set_up_never_loops_and_a_wor
     EXPECT_TRUE(dlg.ui_thread) << "the dialog lives on the user-interface thread";
 }
 
-TEST_F(ui_resource_test, controls_on_a_page_out_of_sight_are_not_visible_but_keep_their_state)
+TEST_F(UiResourceTest, ControlsOnAPageOutOfSightAreNotVisibleButKeepTheirState)
 {
     const ui_dialog_resource p1(9105, {L"", 100, 60, {ui_rc::edittext(1000, 5, 5, 50, 12)}});
     const ui_dialog_resource p2(9106,

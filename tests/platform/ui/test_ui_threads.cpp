@@ -23,11 +23,11 @@ public:
     std::vector<int> posted;
 };
 
-class ui_thread_test : public ui_test {};
+class UiThreadTest : public ui_test {};
 
 } // namespace
 
-TEST_F(ui_thread_test, a_worker_sets_texts_and_ends_a_modal_dialog_through_the_ui_thread)
+TEST_F(UiThreadTest, AWorkerSetsTextsAndEndsAModalDialogThroughTheUiThread)
 {
     timer_dialog dlg;
     std::atomic<bool> done{false};
@@ -47,7 +47,7 @@ TEST_F(ui_thread_test, a_worker_sets_texts_and_ends_a_modal_dialog_through_the_u
     EXPECT_TRUE(done);
 }
 
-TEST_F(ui_thread_test, posted_messages_arrive_in_order_and_timers_tick_until_killed)
+TEST_F(UiThreadTest, PostedMessagesArriveInOrderAndTimersTickUntilKilled)
 {
     timer_dialog dlg;
     ASSERT_NE(dlg.Create(), nullptr);
@@ -75,7 +75,7 @@ TEST_F(ui_thread_test, posted_messages_arrive_in_order_and_timers_tick_until_kil
     EXPECT_EQ(SetTimer(gone, 7, 10), 0u);
 }
 
-TEST_F(ui_thread_test, an_exception_in_a_handler_stops_at_the_event_loop)
+TEST_F(UiThreadTest, AnExceptionInAHandlerStopsAtTheEventLoop)
 {
     class throwing_dialog : public ui_dialog {
     public:
@@ -96,7 +96,7 @@ TEST_F(ui_thread_test, an_exception_in_a_handler_stops_at_the_event_loop)
     EXPECT_THROW(SendMessageW(dlg.m_hWnd, WM_APP), std::runtime_error);
 }
 
-TEST_F(ui_thread_test, a_second_module_shares_the_framework_and_leaves_it_running)
+TEST_F(UiThreadTest, ASecondModuleSharesTheFrameworkAndLeavesItRunning)
 {
     {
         ui_module inner;

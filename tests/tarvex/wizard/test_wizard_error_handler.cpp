@@ -15,7 +15,7 @@ struct process_ended {
     int code;
 };
 
-class wizard_error_handler_test : public ui_test {
+class WizardErrorHandlerTest : public ui_test {
 protected:
     void SetUp() override
     {
@@ -50,7 +50,7 @@ tk_exception error_of(const std::string& text, int level, uint32_t code = 0)
 
 } // namespace
 
-TEST_F(wizard_error_handler_test, a_stopping_error_is_shown_collected_and_stops_the_caller)
+TEST_F(WizardErrorHandlerTest, AStoppingErrorIsShownCollectedAndStopsTheCaller)
 {
     show_wizard();
     handler_.set_table_context(L"[dbo].[Orders]");
@@ -67,7 +67,7 @@ TEST_F(wizard_error_handler_test, a_stopping_error_is_shown_collected_and_stops_
     shell_.DestroyWindow();
 }
 
-TEST_F(wizard_error_handler_test, a_mapped_code_shows_its_text_and_the_list_stops_at_twenty)
+TEST_F(WizardErrorHandlerTest, AMappedCodeShowsItsTextAndTheListStopsAtTwenty)
 {
     show_wizard();
     // ORA-12541 is in the Oracle table; its text replaces the exception's own.
@@ -82,7 +82,7 @@ TEST_F(wizard_error_handler_test, a_mapped_code_shows_its_text_and_the_list_stop
     shell_.DestroyWindow();
 }
 
-TEST_F(wizard_error_handler_test, continue_abort_and_do_not_show_again)
+TEST_F(WizardErrorHandlerTest, ContinueAbortAndDoNotShowAgain)
 {
     // Abort while the caller may not continue: the run stops, the check box is not kept.
     ui_automation::queue_modal([](HWND h) {
@@ -108,7 +108,7 @@ TEST_F(wizard_error_handler_test, continue_abort_and_do_not_show_again)
     EXPECT_EQ(ui_automation::pending_modals(), 0);
 }
 
-TEST_F(wizard_error_handler_test, an_internal_error_shows_its_dialog_then_ends_the_process)
+TEST_F(WizardErrorHandlerTest, AnInternalErrorShowsItsDialogThenEndsTheProcess)
 {
     ui_automation::queue_modal([](HWND h) {
         EXPECT_EQ(CWindow(h).GetWindowText(), L"Error");

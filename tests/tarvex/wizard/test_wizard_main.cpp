@@ -40,7 +40,7 @@ void queue_run(const std::function<void(HWND)>& on_sheet, int loops = 3)
 
 // The program's entry against a pair of embedded servers, with the registry in
 // a file of the test's own.
-class wizard_main_test : public ui_test {
+class WizardMainTest : public ui_test {
 protected:
     void SetUp() override
     {
@@ -87,7 +87,7 @@ protected:
 
 } // namespace
 
-TEST_F(wizard_main_test, caption_and_common_controls_check)
+TEST_F(WizardMainTest, CaptionAndCommonControlsCheck)
 {
     EXPECT_EQ(wizard_caption(), L"Dremlow 5.5");
     EXPECT_FALSE(check_common_controls(0x5004F)) << "5.79";
@@ -100,7 +100,7 @@ TEST_F(wizard_main_test, caption_and_common_controls_check)
     EXPECT_EQ(ui_automation::message_boxes().size(), 1u);
 }
 
-TEST_F(wizard_main_test, without_a_command_line_the_wizard_starts_on_the_welcome_page)
+TEST_F(WizardMainTest, WithoutACommandLineTheWizardStartsOnTheWelcomePage)
 {
     ui_automation::queue_modal([](HWND sheet) {
         EXPECT_EQ(CWindow(sheet).GetWindowText(), L"Dremlow 5.5");
@@ -117,7 +117,7 @@ TEST_F(wizard_main_test, without_a_command_line_the_wizard_starts_on_the_welcome
     EXPECT_EQ(boxes[0].text, L"Are you sure you want to exit the wizard?");
 }
 
-TEST_F(wizard_main_test, quick_launch_connects_and_converts_from_the_progress_page)
+TEST_F(WizardMainTest, QuickLaunchConnectsAndConvertsFromTheProgressPage)
 {
     const std::string profile = servers_.dir() + "/run.tvx";
     store_settings(profile);
@@ -142,7 +142,7 @@ TEST_F(wizard_main_test, quick_launch_connects_and_converts_from_the_progress_pa
     expect_same_rows(servers_, k_db, "SELECT * FROM [dbo].[Gadgets]", "\"dbo\".\"Gadgets\"");
 }
 
-TEST_F(wizard_main_test, quick_launch_that_cannot_connect_returns_minus_one_without_the_wizard)
+TEST_F(WizardMainTest, QuickLaunchThatCannotConnectReturnsMinusOneWithoutTheWizard)
 {
     const std::string profile = servers_.dir() + "/bad.tvx";
     store_settings(profile, "file:" + servers_.dir() + "/no-such-server");
@@ -154,7 +154,7 @@ TEST_F(wizard_main_test, quick_launch_that_cannot_connect_returns_minus_one_with
     EXPECT_FALSE(sheet_shown);
 }
 
-TEST_F(wizard_main_test, a_quoted_command_line_is_a_file_name_with_quotes_and_fails_to_load)
+TEST_F(WizardMainTest, AQuotedCommandLineIsAFileNameWithQuotesAndFailsToLoad)
 {
     const std::string profile = servers_.dir() + "/run.tvx";
     store_settings(profile);
@@ -178,7 +178,7 @@ std::set<std::string> oracle_state(conversion_env& env)
 
 } // namespace
 
-TEST_F(wizard_main_test, quick_launch_with_a_mode_outside_0_to_2_ends_the_program_and_converts_nothing)
+TEST_F(WizardMainTest, QuickLaunchWithAModeOutside0To2EndsTheProgramAndConvertsNothing)
 {
     store_settings(); // the registry's servers hold the table
     conversion_env other;
@@ -210,7 +210,7 @@ TEST_F(wizard_main_test, quick_launch_with_a_mode_outside_0_to_2_ends_the_progra
     ui_automation::begin();
 }
 
-TEST_F(wizard_main_test, quick_launch_refuses_a_file_that_is_no_profile)
+TEST_F(WizardMainTest, QuickLaunchRefusesAFileThatIsNoProfile)
 {
     store_settings();
     for (const std::string& text :
@@ -226,7 +226,7 @@ TEST_F(wizard_main_test, quick_launch_refuses_a_file_that_is_no_profile)
     EXPECT_TRUE(oracle_state(servers_).empty());
 }
 
-TEST_F(wizard_main_test, quick_launch_takes_what_the_profile_leaves_out_from_defaults_not_from_the_registry)
+TEST_F(WizardMainTest, QuickLaunchTakesWhatTheProfileLeavesOutFromDefaultsNotFromTheRegistry)
 {
     store_settings(); // a working Oracle in the registry
     const std::string profile = servers_.dir() + "/no_oracle.tvx";
@@ -256,7 +256,7 @@ TEST_F(wizard_main_test, quick_launch_takes_what_the_profile_leaves_out_from_def
     ui_automation::begin();
 }
 
-TEST_F(wizard_main_test, a_profile_saved_without_the_owner_filter_converts_every_table_where_the_registry_has_it_on)
+TEST_F(WizardMainTest, AProfileSavedWithoutTheOwnerFilterConvertsEveryTableWhereTheRegistryHasItOn)
 {
     const std::string profile = servers_.dir() + "/all.tvx";
     {
@@ -286,7 +286,7 @@ TEST_F(wizard_main_test, a_profile_saved_without_the_owner_filter_converts_every
                          std::string("\"dbo\".\"") + t + "\"");
 }
 
-TEST_F(wizard_main_test, a_quick_launch_that_converts_only_its_query_never_ends_on_the_success_text)
+TEST_F(WizardMainTest, AQuickLaunchThatConvertsOnlyItsQueryNeverEndsOnTheSuccessText)
 {
     const std::string profile = servers_.dir() + "/gone.tvx";
     {
@@ -322,7 +322,7 @@ TEST_F(wizard_main_test, a_quick_launch_that_converts_only_its_query_never_ends_
     ui_automation::begin();
 }
 
-TEST_F(wizard_main_test, a_quick_launch_names_the_tables_it_cannot_find_before_converting_anything)
+TEST_F(WizardMainTest, AQuickLaunchNamesTheTablesItCannotFindBeforeConvertingAnything)
 {
     const std::string profile = servers_.dir() + "/gone.tvx";
     {
@@ -352,7 +352,7 @@ TEST_F(wizard_main_test, a_quick_launch_names_the_tables_it_cannot_find_before_c
     ui_automation::begin();
 }
 
-TEST_F(wizard_main_test, the_seven_pages_in_order_convert_the_chosen_table)
+TEST_F(WizardMainTest, TheSevenPagesInOrderConvertTheChosenTable)
 {
     store_settings(); // connections and database in the registry, as a former run left them
     std::vector<int> pages;

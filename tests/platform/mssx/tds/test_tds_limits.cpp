@@ -31,8 +31,8 @@ std::string packet(uint8_t type, const std::string& data, bool eom)
 {
     tds_writer w;
     w.u8(type);
-    w.u8(eom ? tds::kStatusEom : 0);
-    w.u16_be(static_cast<uint16_t>(data.size() + tds::kHeaderSize));
+    w.u8(eom ? tds::k_status_eom : 0);
+    w.u16_be(static_cast<uint16_t>(data.size() + tds::k_header_size));
     w.u16_be(0);
     w.u8(1);
     w.u8(0);
@@ -88,7 +88,7 @@ TEST(TdsChannel, RefusesAMessageLargerThanItsRoom)
     socket_pair sp;
     tds_channel ch(sp.fd[0]);
     ch.set_max_message(1000);
-    const std::string part = packet(tds::kPacketPrelogin, std::string(600, 'x'), false);
+    const std::string part = packet(tds::k_packet_prelogin, std::string(600, 'x'), false);
     ASSERT_EQ(::send(sp.fd[1], part.data(), part.size(), 0), static_cast<ssize_t>(part.size()));
     ASSERT_EQ(::send(sp.fd[1], part.data(), part.size(), 0), static_cast<ssize_t>(part.size()));
     tds_message m;
@@ -97,7 +97,7 @@ TEST(TdsChannel, RefusesAMessageLargerThanItsRoom)
     // within its room a message of several packets arrives whole
     tds_channel roomy(sp.fd[0]);
     roomy.set_max_message(2000);
-    const std::string last = packet(tds::kPacketPrelogin, std::string(10, 'y'), true);
+    const std::string last = packet(tds::k_packet_prelogin, std::string(10, 'y'), true);
     ::send(sp.fd[1], part.data(), part.size(), 0);
     ::send(sp.fd[1], last.data(), last.size(), 0);
     ASSERT_TRUE(roomy.read_message(m));
@@ -122,7 +122,7 @@ TEST(TdsChannel, GivesUpOnAnIdleClientAndAtItsDeadline)
         ch.set_deadline(steady_clock::now() + milliseconds(300));
         ch.set_idle_timeout(milliseconds(200));
         std::thread trickle([fd = sp.fd[1]] {
-            const std::string p = packet(tds::kPacketPrelogin, std::string(100, 'z'), false);
+            const std::string p = packet(tds::k_packet_prelogin, std::string(100, 'z'), false);
             for (char c : p) {
                 if (::send(fd, &c, 1, MSG_NOSIGNAL) != 1) return;
                 std::this_thread::sleep_for(milliseconds(20));
@@ -183,9 +183,9 @@ TEST_F(TdsLimits, AClientThatNeverEndsItsPreloginIsDisconnected)
 {
     const int fd = connect_raw(e.port);
     ASSERT_GE(fd, 0);
-    const std::string part = packet(tds::kPacketPrelogin, std::string(4000, 'p'), false);
+    const std::string part = packet(tds::k_packet_prelogin, std::string(4000, 'p'), false);
     size_t sent = 0;
-    for (int i = 0; i < 200 && sent <= 2 * tds::kMaxUnauthenticatedMessage; ++i) {
+    for (int i = 0; i < 200 && sent <= 2 * tds::k_max_unauthenticated_message; ++i) {
         const ssize_t n = ::send(fd, part.data(), part.size(), MSG_NOSIGNAL);
         if (n <= 0) break;
         sent += static_cast<size_t>(n);
@@ -200,7 +200,7 @@ TEST_F(TdsLimits, AClientThatNeverEndsItsPreloginIsDisconnected)
 TEST_F(TdsLimits, ClientsBeyondTheLimitAreTurnedAway)
 {
     std::vector<int> held;
-    for (size_t i = 0; i < tds::kMaxConnections; ++i) {
+    for (size_t i = 0; i < tds::k_max_connections; ++i) {
         const int fd = connect_raw(e.port);
         ASSERT_GE(fd, 0);
         held.push_back(fd);

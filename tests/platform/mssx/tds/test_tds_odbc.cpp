@@ -10,7 +10,7 @@
 
 namespace {
 
-const char* kAllTypes =
+const char* k_all_types =
     "CREATE TABLE all_types (id int NOT NULL PRIMARY KEY, c_tinyint tinyint NULL, c_smallint smallint NULL, c_int int "
     "NULL,"
     " c_bigint bigint NULL, c_bit bit NULL, c_dec decimal(18,4) NULL, c_num numeric(38,10) NULL, c_money money NULL,"
@@ -22,7 +22,7 @@ const char* kAllTypes =
     " c_datetime datetime NULL, c_dt2 datetime2(7) NULL, c_dto datetimeoffset(7) NULL, c_sdt smalldatetime NULL,"
     " c_xml xml NULL)";
 
-const char* kRow1 =
+const char* k_row1 =
     "INSERT INTO all_types VALUES (1, 255, -32768, -2147483648, 9223372036854775807, 1, -12345678901234.5678,"
     " 1234567890123456789012345678.0123456789, -922337203685477.5808, 214748.3647, 3.5, 0.25, 'ab', 'Caf\xC3\xA9 "
     "\xE2\x82\xAC',"
@@ -33,38 +33,38 @@ const char* kRow1 =
     " N'<a>x</a>')";
 
 // The text FreeTDS's driver gives for each column of row 1, read as SQL_C_CHAR in UTF-8.
-const std::vector<std::string> kRow1Text = {"1",
-                                            "255",
-                                            "-32768",
-                                            "-2147483648",
-                                            "9223372036854775807",
-                                            "1",
-                                            "-12345678901234.5678",
-                                            "1234567890123456789012345678.0123456789",
-                                            "-922337203685477.5808",
-                                            "214748.3647",
-                                            "3.5",
-                                            "0.25",
-                                            "ab   ",
-                                            "Caf\xC3\xA9 \xE2\x82\xAC",
-                                            "\xC3\xA9t\xC3\xA9  ",
-                                            "\xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80",
-                                            "long text",
-                                            "long \xC3\xBC text",
-                                            "00ff10",
-                                            "legacy",
-                                            "\xC3\xBC",
-                                            "cafe",
-                                            "deadbeef",
-                                            "0102",
-                                            "6F9619FF-8B86-D011-B42D-00C04FC964FF",
-                                            "2024-02-29",
-                                            "13:14:15.1234567",
-                                            "2024-02-29 13:14:15.997",
-                                            "1-01-01 00:00:00.0000001",
-                                            "2024-02-29 23:30:00.5000000 +05:30",
-                                            "2079-06-06 23:59:00",
-                                            "<a>x</a>"};
+const std::vector<std::string> k_row1_text = {"1",
+                                              "255",
+                                              "-32768",
+                                              "-2147483648",
+                                              "9223372036854775807",
+                                              "1",
+                                              "-12345678901234.5678",
+                                              "1234567890123456789012345678.0123456789",
+                                              "-922337203685477.5808",
+                                              "214748.3647",
+                                              "3.5",
+                                              "0.25",
+                                              "ab   ",
+                                              "Caf\xC3\xA9 \xE2\x82\xAC",
+                                              "\xC3\xA9t\xC3\xA9  ",
+                                              "\xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80",
+                                              "long text",
+                                              "long \xC3\xBC text",
+                                              "00ff10",
+                                              "legacy",
+                                              "\xC3\xBC",
+                                              "cafe",
+                                              "deadbeef",
+                                              "0102",
+                                              "6F9619FF-8B86-D011-B42D-00C04FC964FF",
+                                              "2024-02-29",
+                                              "13:14:15.1234567",
+                                              "2024-02-29 13:14:15.997",
+                                              "1-01-01 00:00:00.0000001",
+                                              "2024-02-29 23:30:00.5000000 +05:30",
+                                              "2079-06-06 23:59:00",
+                                              "<a>x</a>"};
 
 } // namespace
 
@@ -102,16 +102,16 @@ TEST_F(TdsOdbc, RoundTripsEveryColumnType)
 {
     tds_odbc_client c;
     ASSERT_TRUE(c.connect(e.port, "sa", "Secret#1", "conv")) << c.error_text();
-    ASSERT_TRUE(c.exec(kAllTypes)) << c.error_text();
-    ASSERT_TRUE(c.exec(kRow1)) << c.error_text();
+    ASSERT_TRUE(c.exec(k_all_types)) << c.error_text();
+    ASSERT_TRUE(c.exec(k_row1)) << c.error_text();
     ASSERT_TRUE(c.exec("INSERT INTO all_types (id) VALUES (2)")) << c.error_text();
     ASSERT_TRUE(c.exec("SELECT * FROM all_types ORDER BY id")) << c.error_text();
     auto rows = c.rows();
     ASSERT_EQ(rows.size(), 2u);
-    ASSERT_EQ(rows[0].size(), kRow1Text.size());
-    for (size_t i = 0; i < kRow1Text.size(); ++i) {
+    ASSERT_EQ(rows[0].size(), k_row1_text.size());
+    for (size_t i = 0; i < k_row1_text.size(); ++i) {
         ASSERT_TRUE(rows[0][i].has_value()) << "column " << i;
-        EXPECT_EQ(*rows[0][i], kRow1Text[i]) << "column " << i;
+        EXPECT_EQ(*rows[0][i], k_row1_text[i]) << "column " << i;
     }
     for (size_t i = 1; i < rows[1].size(); ++i) EXPECT_FALSE(rows[1][i].has_value()) << "column " << i;
 }
@@ -120,12 +120,12 @@ TEST_F(TdsOdbc, ParametersArriveAsTheValuesTheyWere)
 {
     tds_odbc_client c;
     ASSERT_TRUE(c.connect(e.port, "sa", "Secret#1", "conv")) << c.error_text();
-    ASSERT_TRUE(c.exec(kAllTypes)) << c.error_text();
-    ASSERT_TRUE(c.exec(kRow1)) << c.error_text();
+    ASSERT_TRUE(c.exec(k_all_types)) << c.error_text();
+    ASSERT_TRUE(c.exec(k_row1)) << c.error_text();
     // the same values again, each bound as text of its column's SQL type
     SQLHSTMT s = c.stmt();
     std::string cols, marks;
-    for (size_t i = 0; i < kRow1Text.size(); ++i) {
+    for (size_t i = 0; i < k_row1_text.size(); ++i) {
         cols += std::string(i ? "," : "") + "?";
     }
     std::string sql = "INSERT INTO all_types VALUES (" + cols + ")";
@@ -137,7 +137,7 @@ TEST_F(TdsOdbc, ParametersArriveAsTheValuesTheyWere)
         SQL_LONGVARBINARY,  SQL_LONGVARCHAR, SQL_WLONGVARCHAR, SQL_LONGVARBINARY,  SQL_BINARY,      SQL_VARBINARY,
         SQL_GUID,           SQL_TYPE_DATE,   SQL_TYPE_TIME,    SQL_TYPE_TIMESTAMP, SQL_WVARCHAR,    SQL_WVARCHAR,
         SQL_TYPE_TIMESTAMP, SQL_WLONGVARCHAR};
-    std::vector<std::string> values = kRow1Text;
+    std::vector<std::string> values = k_row1_text;
     values[0] = "3";
     values[12] = "ab";
     values[14] = "\xC3\xA9t\xC3\xA9";

@@ -31,7 +31,7 @@ std::string login7(const std::string& user, const std::string& pw, const std::st
     const size_t fixed = 94;
     tds_writer w;
     w.u32(0); // patched below
-    w.u32(tds::kTds74);
+    w.u32(tds::k_tds74);
     w.u32(8000);
     w.u32(0);
     w.u32(1234);
@@ -69,7 +69,7 @@ std::string login7(const std::string& user, const std::string& pw, const std::st
 TEST(TdsWire, Login7FieldsAndScrambledPassword)
 {
     tds_login7 l = tds_read_login7(login7("s\xC3\xA4", "P\xC3\xA4ss;w=rd", "Northwind"));
-    EXPECT_EQ(l.tds_version, tds::kTds74);
+    EXPECT_EQ(l.tds_version, tds::k_tds74);
     EXPECT_EQ(l.packet_size, 8000u);
     EXPECT_EQ(l.user_name, "s\xC3\xA4");
     EXPECT_EQ(l.password, "P\xC3\xA4ss;w=rd");
@@ -90,7 +90,7 @@ TEST(TdsWire, PreloginAnswersWithoutEncryption)
     std::string resp = tds_prelogin_response(0x10000000, 0);
     tds_prelogin_request r = tds_read_prelogin(resp);
     EXPECT_TRUE(r.has_encryption);
-    EXPECT_EQ(r.encryption, tds::kEncryptNotSup);
+    EXPECT_EQ(r.encryption, tds::k_encrypt_not_sup);
     EXPECT_THROW(tds_read_prelogin(std::string("\x01\x00\x40\x00\x01\xFF", 6)), tds_protocol_error);
 }
 
@@ -121,19 +121,19 @@ TEST(TdsWire, RpcParametersDecodeToStoredValues)
     tds_writer w;
     w.u32(22); // ALL_HEADERS: one transaction descriptor
     w.u32(18);
-    w.u16(tds::kHeaderTransactionDescriptor);
+    w.u16(tds::k_header_transaction_descriptor);
     w.bytes(std::string(8, '\0'));
     w.u32(1);
-    w.u16(tds::kProcIdSwitch);
-    w.u16(tds::kSpExecuteSql);
+    w.u16(tds::k_proc_id_switch);
+    w.u16(tds::k_sp_execute_sql);
     w.u16(0);
     auto param = [&](const std::string& name) {
         w.b_varchar(name);
         w.u8(0);
     };
     param("");
-    w.u8(tds::kNVarcharType);
-    w.u16(tds::kMaxLengthPlp);
+    w.u8(tds::k_n_varchar_type);
+    w.u16(tds::k_max_length_plp);
     w.bytes(std::string(5, '\0'));
     std::string stmt = tds_utf16le("SELECT @P1");
     w.u64(stmt.size());
@@ -143,7 +143,7 @@ TEST(TdsWire, RpcParametersDecodeToStoredValues)
     w.bytes(stmt.substr(4));
     w.u32(0);
     param("@P1");
-    w.u8(tds::kDecimalNType);
+    w.u8(tds::k_decimal_n_type);
     w.u8(17);
     w.u8(20);
     w.u8(3);
@@ -152,24 +152,24 @@ TEST(TdsWire, RpcParametersDecodeToStoredValues)
     w.u64(1234567); // -1234.567
     w.u64(0);
     param("@P2");
-    w.u8(tds::kIntNType);
+    w.u8(tds::k_int_n_type);
     w.u8(1);
     w.u8(1);
     w.u8(200); // tinyint is unsigned
     param("@P3");
-    w.u8(tds::kGuidType);
+    w.u8(tds::k_guid_type);
     w.u8(16);
     w.u8(16);
     w.bytes(std::string("\x33\x22\x11\x00\x55\x44\x77\x66\x88\x99\xAA\xBB\xCC\xDD\xEE\xFF", 16));
     param("@P4");
-    w.u8(tds::kBigVarBinType);
+    w.u8(tds::k_big_var_bin_type);
     w.u16(100);
-    w.u16(tds::kCharNull);
-    std::vector<tds_rpc_call> calls = tds_read_rpc(w.buffer(), tds::kTds74);
+    w.u16(tds::k_char_null);
+    std::vector<tds_rpc_call> calls = tds_read_rpc(w.buffer(), tds::k_tds74);
     ASSERT_EQ(calls.size(), 1u);
     auto& p = calls[0].params;
     ASSERT_EQ(p.size(), 5u);
-    EXPECT_EQ(calls[0].proc_id, tds::kSpExecuteSql);
+    EXPECT_EQ(calls[0].proc_id, tds::k_sp_execute_sql);
     EXPECT_EQ(std::get<std::string>(p[0].value), "SELECT @P1");
     EXPECT_EQ(p[1].type.sql_text(), "decimal(20,3)");
     EXPECT_EQ(std::get<std::string>(p[1].value), "-1234.567");
@@ -180,7 +180,7 @@ TEST(TdsWire, RpcParametersDecodeToStoredValues)
     // every truncation is refused as a protocol error, never read past the end
     for (size_t n = 0; n < w.size(); ++n) {
         try {
-            tds_read_rpc(std::string_view(w.buffer()).substr(0, n), tds::kTds74);
+            tds_read_rpc(std::string_view(w.buffer()).substr(0, n), tds::k_tds74);
         } catch (const tds_protocol_error&) {}
     }
 }
@@ -210,7 +210,7 @@ std::string column_metadata(const mssx_result& r, uint32_t version)
     tds_token_writer w(version);
     w.result(r);
     const std::string& b = w.buffer();
-    EXPECT_EQ(static_cast<uint8_t>(b[0]), tds::kTokenColMetadata);
+    EXPECT_EQ(static_cast<uint8_t>(b[0]), tds::k_token_col_metadata);
     return b.substr(3);
 }
 
@@ -227,50 +227,50 @@ TEST(TdsWire, NotNullColumnsAsFixedLengthTypesAndTheIdentityFlag)
         mssx_value value;
     };
     const fixed_case cases[] = {
-        {"tinyint", tds::kInt1Type, 1, int64_t{7}},
-        {"smallint", tds::kInt2Type, 2, int64_t{-2}},
-        {"int", tds::kInt4Type, 4, int64_t{123456}},
-        {"bigint", tds::kInt8Type, 8, int64_t{-5}},
-        {"bit", tds::kBitType, 1, int64_t{1}},
-        {"money", tds::kMoneyType, 8, std::string("12.5")},
-        {"smallmoney", tds::kMoney4Type, 4, std::string("1.25")},
-        {"float", tds::kFlt8Type, 8, 2.5},
-        {"real", tds::kFlt4Type, 4, 0.5},
-        {"datetime", tds::kDatetimeType, 8, std::string("2024-02-29 13:14:15.997")},
-        {"smalldatetime", tds::kDatetim4Type, 4, std::string("2024-02-29 13:14:00")},
+        {"tinyint", tds::k_int1_type, 1, int64_t{7}},
+        {"smallint", tds::k_int2_type, 2, int64_t{-2}},
+        {"int", tds::k_int4_type, 4, int64_t{123456}},
+        {"bigint", tds::k_int8_type, 8, int64_t{-5}},
+        {"bit", tds::k_bit_type, 1, int64_t{1}},
+        {"money", tds::k_money_type, 8, std::string("12.5")},
+        {"smallmoney", tds::k_money4_type, 4, std::string("1.25")},
+        {"float", tds::k_flt8_type, 8, 2.5},
+        {"real", tds::k_flt4_type, 4, 0.5},
+        {"datetime", tds::k_datetime_type, 8, std::string("2024-02-29 13:14:15.997")},
+        {"smalldatetime", tds::k_datetim4_type, 4, std::string("2024-02-29 13:14:00")},
     };
     for (const fixed_case& c : cases) {
         mssx_result r;
         r.columns.push_back(column("c", c.type, false));
         r.rows.push_back({c.value});
-        const std::string m = column_metadata(r, tds::kTds74);
+        const std::string m = column_metadata(r, tds::k_tds74);
         // user type (4), flags (2), then the type byte and straight on to the name
         const uint16_t flags = static_cast<uint8_t>(m[4]) | static_cast<uint8_t>(m[5]) << 8;
-        EXPECT_EQ(flags & tds::kColNullable, 0) << c.type;
+        EXPECT_EQ(flags & tds::k_col_nullable, 0) << c.type;
         EXPECT_EQ(static_cast<uint8_t>(m[6]), c.expected) << c.type;
         EXPECT_EQ(static_cast<uint8_t>(m[7]), 1u) << c.type << ": the column name's length follows the type";
         // the row: the token, then the value's bytes with no length before them
         const size_t row = 6 + 1 + 1 + 2; // the name "c" in UTF-16
-        EXPECT_EQ(static_cast<uint8_t>(m[row]), tds::kTokenRow) << c.type;
+        EXPECT_EQ(static_cast<uint8_t>(m[row]), tds::k_token_row) << c.type;
         EXPECT_EQ(m.size(), row + 1 + c.value_bytes) << c.type;
 
         r.rows.push_back({mssx_value{}});
-        const std::string with_null = column_metadata(r, tds::kTds74);
+        const std::string with_null = column_metadata(r, tds::k_tds74);
         const uint16_t nflags = static_cast<uint8_t>(with_null[4]) | static_cast<uint8_t>(with_null[5]) << 8;
-        EXPECT_NE(nflags & tds::kColNullable, 0) << c.type;
+        EXPECT_NE(nflags & tds::k_col_nullable, 0) << c.type;
         EXPECT_NE(static_cast<uint8_t>(with_null[6]), c.expected) << c.type;
     }
     mssx_result r;
     r.columns.push_back(column("id", "int", false, true));
     r.columns.push_back(column("v", "int", true));
     r.rows.push_back({int64_t{1}, int64_t{2}});
-    const std::string m = column_metadata(r, tds::kTds74);
+    const std::string m = column_metadata(r, tds::k_tds74);
     const uint16_t flags = static_cast<uint8_t>(m[4]) | static_cast<uint8_t>(m[5]) << 8;
-    EXPECT_NE(flags & tds::kColIdentity, 0);
+    EXPECT_NE(flags & tds::k_col_identity, 0);
     // second column: after id's user type, flags, type and name ("id" in UTF-16), then v's user type
     const uint16_t v_flags = static_cast<uint8_t>(m[16]) | static_cast<uint8_t>(m[17]) << 8;
-    EXPECT_EQ(v_flags & tds::kColIdentity, 0);
-    EXPECT_NE(v_flags & tds::kColNullable, 0);
+    EXPECT_EQ(v_flags & tds::k_col_identity, 0);
+    EXPECT_NE(v_flags & tds::k_col_nullable, 0);
 }
 
 // Before TDS 7.2 the table name of a text, ntext or image column is one
@@ -280,8 +280,8 @@ TEST(TdsWire, TableNameOfTheLegacyLobTypesByVersion)
     for (const char* type : {"text", "ntext", "image"}) {
         mssx_result r;
         r.columns.push_back(column("c", type, true));
-        const std::string old_form = column_metadata(r, tds::kTds71);
-        const std::string new_form = column_metadata(r, tds::kTds74);
+        const std::string old_form = column_metadata(r, tds::k_tds71);
+        const std::string new_form = column_metadata(r, tds::k_tds74);
         // 7.1: user type (2), flags (2), type (1), length (4), collation (5 unless image), name length (2)
         const size_t collation = std::string(type) == "image" ? 0 : 5;
         const size_t at71 = 2 + 2 + 1 + 4 + collation;
@@ -316,10 +316,10 @@ mssx_value held(const char* type, std::vector<std::string> args, mssx_value v)
 TEST(TdsWire, SqlVariantTravelsWithItsBaseTypeAndProperties)
 {
     const mssx_type variant = mssx_make_type("sql_variant", {});
-    const tds_column_format f = tds_format_of(variant, tds::kTds74);
-    ASSERT_EQ(f.type, tds::kSsVariantType);
+    const tds_column_format f = tds_format_of(variant, tds::k_tds74);
+    ASSERT_EQ(f.type, tds::k_ss_variant_type);
     tds_writer info;
-    tds_write_type_info(info, f, tds::kTds74);
+    tds_write_type_info(info, f, tds::k_tds74);
     EXPECT_EQ(hex_of(info.buffer()), "62491F0000"); // the type, then its longest value (8009) in four bytes
 
     struct variant_case {
@@ -424,8 +424,8 @@ TEST(TdsWire, SqlVariantTravelsWithItsBaseTypeAndProperties)
     }
 
     // a client before 7.1 reads the value's text
-    const tds_column_format old = tds_format_of(variant, tds::kTds70);
-    EXPECT_EQ(old.type, tds::kNVarcharType);
+    const tds_column_format old = tds_format_of(variant, tds::k_tds70);
+    EXPECT_EQ(old.type, tds::k_n_varchar_type);
     tds_writer w;
     tds_write_value(w, old, variant, held("decimal", {"5", "2"}, std::string("1.5")));
     EXPECT_EQ(w.buffer(), std::string("\x08\x00", 2) + tds_utf16le("1.50"));
