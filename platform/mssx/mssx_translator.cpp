@@ -1119,10 +1119,13 @@ private:
         return mssx_sq_literal(t.text);
     }
 
-    // DATEADD gives the type of its date; text is read as datetime.
+    // DATEADD gives the type of its date (a column, a cast, a variable); text
+    // is read as datetime.
     mssx_type date_result(const std::pair<size_t, size_t>& r)
     {
         auto t = infer(r.first, r.second);
+        if (!t && r.second == r.first + 1 && T[r.first].kind == mssx_tok::variable && env.variable_type)
+            t = env.variable_type(T[r.first].text);
         return t && t->is_datetime() ? *t : mssx_make_type("datetime", {});
     }
 
