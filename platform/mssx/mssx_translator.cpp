@@ -271,7 +271,11 @@ public:
                 if (literal_comparison(k, a, b)) out += std::string(" COLLATE ") + k_mssx_padded_ci;
                 break;
             case mssx_tok::number:
-                out += " " + t.text;
+                // a numeric literal beyond a double's digits goes as text, read whole where it is used
+                if (t.text.find_first_of("eE") == std::string::npos && significant_digits(t.text) > 15)
+                    out += " " + mssx_sq_literal(t.text);
+                else
+                    out += " " + t.text;
                 break;
             case mssx_tok::binary:
                 out += " X'" + hex_of(t.text) + "'";
