@@ -828,6 +828,11 @@ mssx_translate_env mssx_batch_runner::env()
         if (it == s.variables.end()) return std::nullopt;
         return mssx_sqlite_literal(it->second.value);
     };
+    env.variable_type = [this](const std::string& name) -> std::optional<mssx_type> {
+        auto it = s.variables.find(mssx_upper(name));
+        if (it == s.variables.end()) return std::nullopt;
+        return it->second.type;
+    };
     env.column_names = [this](const std::string& sql) {
         std::vector<std::string> names;
         auto st = s.db.prepare(sql);

@@ -1,5 +1,6 @@
 #include "platform/mssx/mssx_expr_functions.h"
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 #include "platform/mssx/mssx_connection.h"
@@ -393,6 +394,35 @@ bool exact_arg(sqlite3_context* ctx, sqlite3_value* v, int scale, mssx_decimal& 
     return false;
 }
 
+// mssx_divisor(x): x, when it may divide; a zero divisor ends the statement
+// (SQLite would answer NULL).
+void fn_divisor(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    bool zero = false;
+    switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_INTEGER:
+        zero = sqlite3_value_int64(argv[0]) == 0;
+        break;
+    case SQLITE_FLOAT:
+        zero = sqlite3_value_double(argv[0]) == 0.0;
+        break;
+    case SQLITE_TEXT: {
+        std::string text = arg_text(argv[0]);
+        char* end = nullptr;
+        double d = std::strtod(text.c_str(), &end);
+        zero = !text.empty() && end && *end == '\0' && d == 0.0;
+        break;
+    }
+    default:
+        break;
+    }
+    if (zero) {
+        fail(ctx, mssx_error(8134, "Divide by zero error encountered."));
+        return;
+    }
+    sqlite3_result_value(ctx, argv[0]);
+}
+
 // mssx_exact(op, a, scale of a, b, scale of b, precision, scale, type name):
 // a op b exactly, in the result type SQL Server gives it.
 void fn_exact(sqlite3_context* ctx, int, sqlite3_value** argv)
@@ -610,6 +640,7 @@ void mssx_register_expression_functions(sqlite3* db)
     sqlite3_create_function(db, "mssx_hid_ISDESCENDANTOF", 2, flags, nullptr, fn_hid_isdescendantof, nullptr, nullptr);
     sqlite3_create_function(db, "mssx_len", 1, flags, nullptr, fn_len, nullptr, nullptr);
     sqlite3_create_function(db, "mssx_datalength", 3, flags, nullptr, fn_datalength, nullptr, nullptr);
+    sqlite3_create_function(db, "mssx_divisor", 1, flags, nullptr, fn_divisor, nullptr, nullptr);
     sqlite3_create_function(db, "mssx_exact", 8, flags, nullptr, fn_exact, nullptr, nullptr);
     sqlite3_create_function(db, "mssx_exact_cmp", 4, flags, nullptr, fn_exact_cmp, nullptr, nullptr);
     for (int s = 0; s <= k_mssx_max_precision; ++s) {

@@ -271,7 +271,11 @@ public:
                 if (literal_comparison(k, a, b)) out += std::string(" COLLATE ") + k_mssx_padded_ci;
                 break;
             case mssx_tok::number:
-                out += " " + t.text;
+                // a numeric literal beyond a double's digits goes as text, read whole where it is used
+                if (t.text.find_first_of("eE") == std::string::npos && significant_digits(t.text) > 15)
+                    out += " " + mssx_sq_literal(t.text);
+                else
+                    out += " " + t.text;
                 break;
             case mssx_tok::binary:
                 out += " X'" + hex_of(t.text) + "'";
@@ -295,6 +299,15 @@ public:
                     }
                     // end of the statement: nothing more belongs to it
                     k = b;
+                    continue;
+                } else if ((t.text == "/" || t.text == "%") && k > a && !operator_before(T[k - 1])) {
+                    // a zero divisor is an error, as on the server
+                    size_t e = operand_end(k + 1, b);
+                    bool nonzero_literal = e == k + 2 && T[k + 1].kind == mssx_tok::number &&
+                                           T[k + 1].text.find_first_of("123456789") < T[k + 1].text.find_first_of("eE");
+                    out += " " + t.text +
+                           (nonzero_literal ? run(k + 1, e, false) : " mssx_divisor(" + run(k + 1, e, false) + ")");
+                    k = e;
                     continue;
                 } else if (t.text == "!=")
                     out += " <>";
@@ -569,6 +582,33 @@ private:
         if (b == a + 1 && T[a].kind == mssx_tok::number && significant_digits(T[a].text) > 15)
             return mssx_sq_literal(T[a].text);
         return "(" + run(a, b, false) + ")";
+    }
+
+    // Where the operand that starts at i ends: one term with its signs.
+    size_t operand_end(size_t i, size_t b)
+    {
+        while (i < b && (T[i].is_op("-") || T[i].is_op("+") || T[i].is_op("~"))) ++i;
+        if (i >= b) return b;
+        if (T[i].is_op("(")) return std::min(match(i, b) + 1, b);
+        if (T[i].is_word("CASE")) {
+            int depth = 0;
+            for (size_t e = i; e < b; ++e) {
+                if (T[e].is_word("CASE"))
+                    ++depth;
+                else if (T[e].is_word("END") && --depth == 0)
+                    return e + 1;
+            }
+            return b;
+        }
+        if (!T[i].is_name()) return i + 1;
+        size_t e = i + 1;
+        while (e + 1 < b && T[e].is_op(".") && T[e + 1].is_name()) e += 2;
+        while (e < b && T[e].is_op("(")) {
+            e = std::min(match(e, b) + 1, b);
+            // a.Method(...).Other(...)
+            if (e + 2 < b && T[e].is_op(".") && T[e + 1].is_name() && T[e + 2].is_op("(")) e += 2;
+        }
+        return e;
     }
 
     static bool operator_before(const mssx_token& t)
@@ -1083,10 +1123,13 @@ private:
         return mssx_sq_literal(t.text);
     }
 
-    // DATEADD gives the type of its date; text is read as datetime.
+    // DATEADD gives the type of its date (a column, a cast, a variable); text
+    // is read as datetime.
     mssx_type date_result(const std::pair<size_t, size_t>& r)
     {
         auto t = infer(r.first, r.second);
+        if (!t && r.second == r.first + 1 && T[r.first].kind == mssx_tok::variable && env.variable_type)
+            t = env.variable_type(T[r.first].text);
         return t && t->is_datetime() ? *t : mssx_make_type("datetime", {});
     }
 

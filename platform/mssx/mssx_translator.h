@@ -18,6 +18,8 @@ struct mssx_translate_env {
     std::function<bool(const std::string& column)> is_char_column;
     // The value of a local variable as an SQLite literal; nullopt when undeclared.
     std::function<std::optional<std::string>(const std::string& name)> variable;
+    // The declared type of a local variable; nullopt when undeclared.
+    std::function<std::optional<mssx_type>(const std::string& name)> variable_type;
     // Column names SQLite reports for a translated query (derived-table checks).
     std::function<std::vector<std::string>(const std::string& sql)> column_names;
     // The declared type of a column of this name in some table (typing of

@@ -80,3 +80,30 @@ SELECT due, age FROM o
 -- case: NULL arguments give NULL
 SELECT DATEADD(day, NULL, '2020-01-01'), DATEDIFF(day, NULL, '2020-01-01'), DATEPART(day, NULL), EOMONTH(NULL)
 -- expect: NULL | NULL | NULL | NULL
+
+-- case: DATEADD keeps the type of a date variable
+DECLARE @d date = '2020-01-31'
+DECLARE @t datetime2(7) = '2020-01-31 10:00:00'
+DECLARE @s smalldatetime = '2020-01-31 10:00'
+DECLARE @o datetimeoffset(0) = '2020-01-31 10:00:00 +02:00'
+SELECT DATEADD(month, 1, @d), DATEADD(ns, 100, @t), DATEADD(day, 1, @s), DATEADD(hour, 1, @o)
+-- expect: 2020-02-29 | 2020-01-31 10:00:00.0000001 | 2020-02-01 10:00:00 | 2020-01-31 11:00:00 +02:00
+-- expect-types: date | datetime2(7) | smalldatetime | datetimeoffset(0)
+
+-- case: DATEADD of a datetime and a time variable
+DECLARE @d datetime = '2020-02-28 23:00'
+DECLARE @t time(0) = '23:30'
+SELECT DATEADD(hour, 1, @d), DATEADD(minute, 45, @t)
+-- expect: 2020-02-29 00:00:00 | 00:15:00
+-- expect-types: datetime | time(0)
+
+-- case: DATEADD of an hour to a date variable is refused as for a date column
+DECLARE @d date = '2020-01-01'
+SELECT DATEADD(hour, 1, @d)
+-- expect-error: 9810
+
+-- case: DATEADD of a text variable reads it as datetime
+DECLARE @v varchar(30) = '2020-01-31 10:00'
+SELECT DATEADD(day, 1, @v)
+-- expect: 2020-02-01 10:00:00
+-- expect-types: datetime

@@ -177,3 +177,5 @@ TEST_F(MssxCases, DateFunctions) { run_file("date_functions.sql"); }
 TEST_F(MssxCases, BuiltinFunctions) { run_file("builtin_functions.sql"); }
 TEST_F(MssxCases, ComputedColumnTypes) { run_file("computed_types.sql"); }
 TEST_F(MssxCases, VariantBaseTypes) { run_file("variant_base_types.sql"); }
+TEST_F(MssxCases, DivisionByZeroIsAnError) { run_file("divide_by_zero.sql"); }
+TEST_F(MssxCases, LiteralsKeepTheirDigits) { run_file("literal_digits.sql"); }
