@@ -518,7 +518,7 @@ void mssx_connection::bulk_insert(const std::string& table, const std::vector<st
     std::string sch, name;
     mssx_split_object(parts, sch, name);
     // the identity value is read and moved on in one write transaction
-    state().db.exec("BEGIN IMMEDIATE");
+    mssx_write_lock turn(state().db);
     struct tx_end {
         mssx_sqlite& db;
         ~tx_end()

@@ -180,12 +180,20 @@ mssx_batch_runner::mssx_batch_runner(mssx_connection& conn, const std::string& b
     });
 }
 
-const char* mssx_batch_runner::begin_sql() const { return writes ? "BEGIN IMMEDIATE" : "BEGIN"; }
+void mssx_batch_runner::begin()
+{
+    if (!writes) {
+        c.state().db.exec("BEGIN");
+        return;
+    }
+    turn.reset();
+    turn.emplace(c.state().db);
+}
 
 void mssx_batch_runner::run()
 {
     bool own_tx = sqlite3_get_autocommit(c.state().db.get()) != 0;
-    if (own_tx) c.state().db.exec(begin_sql());
+    if (own_tx) begin();
     try {
         size_t p = 0;
         size_t limit = T.size() - 1;
@@ -215,6 +223,7 @@ void mssx_batch_runner::run()
     }
     // USE may have switched the database (and its handle) in between
     if (sqlite3_get_autocommit(c.state().db.get()) == 0) c.state().db.exec("COMMIT");
+    turn.reset();
 }
 
 void mssx_batch_runner::expect_word(size_t k, const char* w)
@@ -574,9 +583,10 @@ void mssx_batch_runner::use(size_t p, size_t e)
                              "\" under the current security context.",
                          14);
     if (sqlite3_get_autocommit(c.state().db.get()) == 0) c.state().db.exec("COMMIT");
+    turn.reset();
     c.use_database(real);
     out.messages.push_back("Changed database context to '" + real + "'.");
-    if (sqlite3_get_autocommit(c.state().db.get()) != 0) c.state().db.exec(begin_sql());
+    if (sqlite3_get_autocommit(c.state().db.get()) != 0) begin();
 }
 
 void mssx_batch_runner::set(size_t p, size_t e)

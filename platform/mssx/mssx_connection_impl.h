@@ -1,6 +1,7 @@
 // Internal state of an embedded SQL Server connection.
 #pragma once
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include "platform/mssx/mssx_alter_table.h"
@@ -8,6 +9,7 @@
 #include "platform/mssx/mssx_lexer.h"
 #include "platform/mssx/mssx_sqlite.h"
 #include "platform/mssx/mssx_translator.h"
+#include "platform/mssx/mssx_write_lock.h"
 
 // WHILE iterations one batch may run before it is ended.
 constexpr uint64_t k_mssx_default_loop_limit = 1'000'000;
@@ -40,9 +42,11 @@ struct mssx_batch_runner {
     std::vector<mssx_token> T;
     std::string text;
     mssx_outcome& out;
-    bool stream = false; // the last result may stay on the server
-    bool writes = true;  // the batch may change the database: it takes the write lock when it begins
-    const char* begin_sql() const;
+    bool stream = false;                 // the last result may stay on the server
+    bool writes = true;                  // the batch may change the database: it takes the write lock when it begins
+    std::optional<mssx_write_lock> turn; // the write lock, while the batch holds it
+    // Begins the batch's transaction on the current database: a write transaction in turn, or a read.
+    void begin();
 
     mssx_batch_runner(mssx_connection& conn, const std::string& batch, mssx_outcome& o);
     void run();

@@ -155,6 +155,8 @@ void tds_session::run()
             default:
                 return;
             }
+            // a fatal error was sent with the answer: the session ends and the socket is closed
+            if (conn_->closed()) return;
         }
     } catch (const tds_protocol_error&) {
         // the client broke the protocol or left: the connection ends

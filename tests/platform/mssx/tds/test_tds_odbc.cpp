@@ -441,3 +441,34 @@ TEST_F(TdsOdbc, LegacyLobColumnsReadByATds71Client)
     EXPECT_EQ(rows[0][2], "\xC3\xBC\xC3\xA9");
     EXPECT_EQ(rows[0][3], "cafe");
 }
+
+// RAISERROR of severity 20 or more ends the session: the client gets the error, then finds the
+// connection closed; below 20 the session goes on. Other clients are served as before.
+TEST_F(TdsOdbc, AFatalErrorIsSentAndThenTheConnectionIsClosed)
+{
+    tds_odbc_client c;
+    ASSERT_TRUE(c.connect(e.port, "sa", "Secret#1", "conv")) << c.error_text();
+    EXPECT_FALSE(c.exec("RAISERROR('not fatal', 16, 1)"));
+    EXPECT_TRUE(c.has_error(50000)) << c.error_text();
+    c.errors.clear();
+    ASSERT_TRUE(c.exec("SELECT 1")) << c.error_text();
+
+    EXPECT_FALSE(c.exec("RAISERROR('the end of it', 20, 1) WITH LOG"));
+    bool got_it = false;
+    for (auto& err : c.errors) got_it = got_it || err.text.find("the end of it") != std::string::npos;
+    EXPECT_TRUE(got_it) << c.error_text();
+    c.errors.clear();
+    EXPECT_FALSE(c.exec("SELECT 1"));
+    bool link_gone = false;
+    // the driver's words for a closed socket: a link failure, or the end of the stream it read
+    for (auto& err : c.errors)
+        link_gone = link_gone || err.sqlstate.rfind("08", 0) == 0 || err.text.find("EOF") != std::string::npos;
+    EXPECT_TRUE(link_gone) << c.error_text();
+
+    tds_odbc_client other;
+    ASSERT_TRUE(other.connect(e.port, "sa", "Secret#1", "conv")) << other.error_text();
+    ASSERT_TRUE(other.exec("SELECT 2")) << other.error_text();
+    auto rows = other.rows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0], "2");
+}
