@@ -1,6 +1,8 @@
 // ALTER TABLE text to its alter_table_stmt.
 #include "platform/eora/eora_alter_table.h"
 
+#include "platform/eora/eora_type_parser.h"
+
 namespace eora {
 
 namespace {

@@ -1,7 +1,7 @@
 // CREATE TABLE: columns, defaults, NOT NULL, keys and tablespace.
 #include "platform/eora/eora_ddl_internal.h"
 
-#include <set>
+#include "platform/eora/eora_type_parser.h"
 
 namespace eora::ddl {
 

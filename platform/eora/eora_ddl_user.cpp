@@ -1,8 +1,6 @@
 // CREATE USER and ALTER USER.
 #include "platform/eora/eora_ddl_internal.h"
 
-#include <set>
-
 namespace eora::ddl {
 
 void create_user(ddl_ctx& c, parser& p)
