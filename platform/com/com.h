@@ -146,7 +146,8 @@ bool tvx_com_is_registered(REFCLSID clsid);
 // CO_E_NOTINITIALIZED (off by default).
 void tvx_com_set_strict(bool strict);
 
-// Registers the classes that ship with the platform (the SQL Server
-// providers, the service component, the conversion object); defined by the
-// OLE DB stand-in and run once, on the first CoCreateInstance.
-void tvx_register_platform_classes();
+// A library's registration of its classes (the OLE DB stand-in's providers,
+// for one): each one added runs once, before the next class lookup, so that
+// the runtime itself knows no library above it.
+using tvx_class_source = void (*)();
+void tvx_com_add_class_source(tvx_class_source source);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <vector>
 #include "platform/com/com.h"
 
 namespace {
@@ -22,7 +23,7 @@ struct guid_less {
 struct class_registry {
     std::mutex lock;
     std::map<GUID, tvx_class_factory, guid_less> classes;
-    bool platform_done = false;
+    std::vector<tvx_class_source> pending; // added, not yet run
 };
 
 class_registry& registry()
@@ -31,16 +32,16 @@ class_registry& registry()
     return r;
 }
 
-// Registers the platform's own classes once, before the first lookup.
+// Runs the class sources added since the last lookup, each once.
 void ensure_platform_classes()
 {
     auto& r = registry();
+    std::vector<tvx_class_source> due;
     {
         std::lock_guard<std::mutex> g(r.lock);
-        if (r.platform_done) return;
-        r.platform_done = true;
+        due.swap(r.pending);
     }
-    tvx_register_platform_classes();
+    for (tvx_class_source source : due) source();
 }
 
 thread_local int t_init_count = 0;
@@ -58,6 +59,13 @@ void CoUninitialize()
 }
 
 void tvx_com_set_strict(bool strict) { g_strict = strict; }
+
+void tvx_com_add_class_source(tvx_class_source source)
+{
+    auto& r = registry();
+    std::lock_guard<std::mutex> g(r.lock);
+    r.pending.push_back(source);
+}
 
 void tvx_com_register_class(REFCLSID clsid, tvx_class_factory factory)
 {

@@ -2,6 +2,7 @@
 // Commit and then written in one go.
 #include <cstring>
 #include <map>
+#include <optional>
 #include "platform/oledb/odbp_errors.h"
 #include "platform/oledb/odbp_object.h"
 #include "platform/oledb/odbp_provider.h"
@@ -31,6 +32,109 @@ std::string numeric_text(const DB_NUMERIC& n)
         digits.insert(digits.size() - n.scale, ".");
     }
     return (n.sign ? "" : "-") + digits;
+}
+
+// A currency value (an integer of ten-thousandths) as decimal text.
+std::string currency_text(int64_t x)
+{
+    DB_NUMERIC n{};
+    n.scale = 4;
+    n.sign = x >= 0;
+    unsigned __int128 m = x >= 0 ? static_cast<unsigned __int128>(x) : static_cast<unsigned __int128>(-(x + 1)) + 1;
+    for (int k = 0; k < 16; ++k) {
+        n.val[k] = static_cast<BYTE>(m & 0xFF);
+        m >>= 8;
+    }
+    return numeric_text(n);
+}
+
+// A value bound as one of the fixed-size types, as the server takes it;
+// none for a type of another kind.
+std::optional<mssx_value> fixed_value(DBTYPE type, const BYTE* v)
+{
+    switch (type) {
+    case DBTYPE_I2: {
+        int16_t x = 0;
+        std::memcpy(&x, v, 2);
+        return mssx_value(int64_t(x));
+    }
+    case DBTYPE_I4: {
+        int32_t x = 0;
+        std::memcpy(&x, v, 4);
+        return mssx_value(int64_t(x));
+    }
+    case DBTYPE_I8: {
+        int64_t x = 0;
+        std::memcpy(&x, v, 8);
+        return mssx_value(x);
+    }
+    case DBTYPE_UI8: {
+        uint64_t x = 0;
+        std::memcpy(&x, v, 8);
+        if (x > static_cast<uint64_t>(INT64_MAX))
+            return mssx_value(std::to_string(x)); // beyond bigint: the server's conversion refuses it
+        return mssx_value(static_cast<int64_t>(x));
+    }
+    case DBTYPE_UI1:
+        return mssx_value(int64_t(*v));
+    case DBTYPE_BOOL: {
+        VARIANT_BOOL x = 0;
+        std::memcpy(&x, v, 2);
+        return mssx_value(int64_t(x != 0));
+    }
+    case DBTYPE_R4: {
+        float x = 0;
+        std::memcpy(&x, v, 4);
+        return mssx_value(double(x));
+    }
+    case DBTYPE_R8: {
+        double x = 0;
+        std::memcpy(&x, v, 8);
+        return mssx_value(x);
+    }
+    case DBTYPE_CY: {
+        int64_t x = 0;
+        std::memcpy(&x, v, 8);
+        return mssx_value(currency_text(x));
+    }
+    case DBTYPE_NUMERIC: {
+        DB_NUMERIC n{};
+        std::memcpy(&n, v, sizeof n);
+        return mssx_value(numeric_text(n));
+    }
+    case DBTYPE_DBDATE: {
+        DBDATE d{};
+        std::memcpy(&d, v, sizeof d);
+        return mssx_value(std::to_string(d.year) + "-" + pad2(d.month) + "-" + pad2(d.day));
+    }
+    case DBTYPE_DBTIME2: {
+        DBTIME2 t{};
+        std::memcpy(&t, v, sizeof t);
+        char f[16];
+        std::snprintf(f, sizeof f, ".%09u", t.fraction);
+        return mssx_value(pad2(t.hour) + ":" + pad2(t.minute) + ":" + pad2(t.second) + f);
+    }
+    case DBTYPE_DBTIMESTAMP: {
+        DBTIMESTAMP t{};
+        std::memcpy(&t, v, sizeof t);
+        char f[16];
+        std::snprintf(f, sizeof f, ".%09u", t.fraction);
+        char d[16];
+        std::snprintf(d, sizeof d, "%04d", t.year);
+        return mssx_value(std::string(d) + "-" + pad2(t.month) + "-" + pad2(t.day) + " " + pad2(t.hour) + ":" +
+                          pad2(t.minute) + ":" + pad2(t.second) + f);
+    }
+    case DBTYPE_GUID: {
+        GUID g{};
+        std::memcpy(&g, v, sizeof g);
+        char s[40];
+        std::snprintf(s, sizeof s, "%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X", g.Data1, g.Data2, g.Data3,
+                      g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
+        return mssx_value(std::string(s));
+    }
+    default:
+        return std::nullopt;
+    }
 }
 
 class fast_load final : public IRowsetFastLoad,
@@ -70,172 +174,10 @@ public:
         auto* base = static_cast<BYTE*>(data);
         for (const DBBINDING& b : it->second) {
             if (b.iOrdinal < 1 || b.iOrdinal > columns_.size()) return DB_E_BADACCESSORHANDLE;
-            DBSTATUS st = DBSTATUS_S_OK;
-            if (b.dwPart & DBPART_STATUS) std::memcpy(&st, base + b.obStatus, sizeof st);
-            DBLENGTH len = 0;
-            bool has_len = (b.dwPart & DBPART_LENGTH) != 0;
-            if (has_len) std::memcpy(&len, base + b.obLength, sizeof len);
             size_t i = b.iOrdinal - 1;
             given[i] = true;
-            if (st == DBSTATUS_S_ISNULL) {
-                row[i].emplace(std::monostate{});
-                continue;
-            }
-            if (st == DBSTATUS_S_DEFAULT) {
-                row[i] = std::nullopt;
-                continue;
-            }
-            BYTE* v = base + b.obValue;
-            switch (b.wType) {
-            case DBTYPE_WSTR: {
-                const auto* w = reinterpret_cast<const wchar_t*>(v);
-                size_t n = has_len ? len / sizeof(WCHAR) : std::wcslen(w);
-                row[i] = odbp_narrow(std::wstring(w, n));
-                break;
-            }
-            case DBTYPE_STR: {
-                const char* s = reinterpret_cast<const char*>(v);
-                row[i] = std::string(s, has_len ? len : std::strlen(s));
-                break;
-            }
-            case DBTYPE_BYTES:
-                row[i] = mssx_blob{std::string(reinterpret_cast<const char*>(v), len)};
-                break;
-            case DBTYPE_I2: {
-                int16_t x = 0;
-                std::memcpy(&x, v, 2);
-                row[i] = int64_t(x);
-                break;
-            }
-            case DBTYPE_I4: {
-                int32_t x = 0;
-                std::memcpy(&x, v, 4);
-                row[i] = int64_t(x);
-                break;
-            }
-            case DBTYPE_I8: {
-                int64_t x = 0;
-                std::memcpy(&x, v, 8);
-                row[i] = x;
-                break;
-            }
-            case DBTYPE_UI8: {
-                uint64_t x = 0;
-                std::memcpy(&x, v, 8);
-                if (x > static_cast<uint64_t>(INT64_MAX))
-                    row[i] = std::to_string(x); // beyond bigint: the server's conversion refuses it
-                else
-                    row[i] = static_cast<int64_t>(x);
-                break;
-            }
-            case DBTYPE_UI1:
-                row[i] = int64_t(*v);
-                break;
-            case DBTYPE_BOOL: {
-                VARIANT_BOOL x = 0;
-                std::memcpy(&x, v, 2);
-                row[i] = int64_t(x != 0);
-                break;
-            }
-            case DBTYPE_R4: {
-                float x = 0;
-                std::memcpy(&x, v, 4);
-                row[i] = double(x);
-                break;
-            }
-            case DBTYPE_R8: {
-                double x = 0;
-                std::memcpy(&x, v, 8);
-                row[i] = x;
-                break;
-            }
-            case DBTYPE_CY: {
-                int64_t x = 0;
-                std::memcpy(&x, v, 8);
-                DB_NUMERIC n{};
-                n.scale = 4;
-                n.sign = x >= 0;
-                unsigned __int128 m =
-                    x >= 0 ? static_cast<unsigned __int128>(x) : static_cast<unsigned __int128>(-(x + 1)) + 1;
-                for (int k = 0; k < 16; ++k) {
-                    n.val[k] = static_cast<BYTE>(m & 0xFF);
-                    m >>= 8;
-                }
-                row[i] = numeric_text(n);
-                break;
-            }
-            case DBTYPE_NUMERIC: {
-                DB_NUMERIC n{};
-                std::memcpy(&n, v, sizeof n);
-                row[i] = numeric_text(n);
-                break;
-            }
-            case DBTYPE_DBDATE: {
-                DBDATE d{};
-                std::memcpy(&d, v, sizeof d);
-                row[i] = std::to_string(d.year) + "-" + pad2(d.month) + "-" + pad2(d.day);
-                break;
-            }
-            case DBTYPE_DBTIME2: {
-                DBTIME2 t{};
-                std::memcpy(&t, v, sizeof t);
-                char f[16];
-                std::snprintf(f, sizeof f, ".%09u", t.fraction);
-                row[i] = pad2(t.hour) + ":" + pad2(t.minute) + ":" + pad2(t.second) + f;
-                break;
-            }
-            case DBTYPE_DBTIMESTAMP: {
-                DBTIMESTAMP t{};
-                std::memcpy(&t, v, sizeof t);
-                char f[16];
-                std::snprintf(f, sizeof f, ".%09u", t.fraction);
-                char d[16];
-                std::snprintf(d, sizeof d, "%04d", t.year);
-                row[i] = std::string(d) + "-" + pad2(t.month) + "-" + pad2(t.day) + " " + pad2(t.hour) + ":" +
-                         pad2(t.minute) + ":" + pad2(t.second) + f;
-                break;
-            }
-            case DBTYPE_GUID: {
-                GUID g{};
-                std::memcpy(&g, v, sizeof g);
-                char s[40];
-                std::snprintf(s, sizeof s, "%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X", g.Data1, g.Data2,
-                              g.Data3, g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5],
-                              g.Data4[6], g.Data4[7]);
-                row[i] = std::string(s);
-                break;
-            }
-            case DBTYPE_IUNKNOWN: {
-                // the provider takes over the stream reference: read it whole, then release it
-                IUnknown* unk = nullptr;
-                std::memcpy(&unk, v, sizeof unk);
-                if (!unk) {
-                    row[i].emplace(std::monostate{});
-                    break;
-                }
-                ISequentialStream* stream = nullptr;
-                HRESULT hr = unk->QueryInterface(IID_ISequentialStream, reinterpret_cast<void**>(&stream));
-                unk->Release();
-                if (FAILED(hr)) return odbp_fail(DB_E_CANTCONVERTVALUE, L"The bound object is not a stream.", source());
-                std::string bytes;
-                char buf[65536];
-                ULONG got = 0;
-                while (SUCCEEDED(stream->Read(buf, sizeof buf, &got)) && got > 0) bytes.append(buf, got);
-                stream->Release();
-                const mssx_type& t = columns_[i].type;
-                if (t.is_binary())
-                    row[i] = mssx_blob{bytes};
-                else if (t.is_nchar()) {
-                    std::wstring w(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(WCHAR));
-                    row[i] = odbp_narrow(w);
-                } else
-                    row[i] = bytes;
-                break;
-            }
-            default:
-                return odbp_fail(DB_E_CANTCONVERTVALUE, L"The binding type is not supported by the bulk path.",
-                                 source());
-            }
+            HRESULT hr = read_binding(b, base, i, row[i]);
+            if (FAILED(hr)) return hr;
         }
         for (size_t i = 0; i < given.size(); ++i)
             if (!given[i]) row[i] = std::nullopt; // unbound columns take their defaults
@@ -320,6 +262,81 @@ public:
     }
 
 private:
+    // Reads binding `b` of column `i` from the caller's row into `cell`:
+    // NULL, the column's default (none), or the value.
+    HRESULT read_binding(const DBBINDING& b, BYTE* base, size_t i, std::optional<mssx_value>& cell)
+    {
+        DBSTATUS st = DBSTATUS_S_OK;
+        if (b.dwPart & DBPART_STATUS) std::memcpy(&st, base + b.obStatus, sizeof st);
+        DBLENGTH len = 0;
+        bool has_len = (b.dwPart & DBPART_LENGTH) != 0;
+        if (has_len) std::memcpy(&len, base + b.obLength, sizeof len);
+        if (st == DBSTATUS_S_ISNULL) {
+            cell.emplace(std::monostate{});
+            return S_OK;
+        }
+        if (st == DBSTATUS_S_DEFAULT) {
+            cell = std::nullopt;
+            return S_OK;
+        }
+        BYTE* v = base + b.obValue;
+        switch (b.wType) {
+        case DBTYPE_WSTR: {
+            const auto* w = reinterpret_cast<const wchar_t*>(v);
+            size_t n = has_len ? len / sizeof(WCHAR) : std::wcslen(w);
+            cell = odbp_narrow(std::wstring(w, n));
+            return S_OK;
+        }
+        case DBTYPE_STR: {
+            const char* s = reinterpret_cast<const char*>(v);
+            cell = std::string(s, has_len ? len : std::strlen(s));
+            return S_OK;
+        }
+        case DBTYPE_BYTES:
+            cell = mssx_blob{std::string(reinterpret_cast<const char*>(v), len)};
+            return S_OK;
+        case DBTYPE_IUNKNOWN:
+            return stream_value(v, i, cell);
+        default:
+            break;
+        }
+        if (auto fixed = fixed_value(b.wType, v)) {
+            cell = std::move(*fixed);
+            return S_OK;
+        }
+        return odbp_fail(DB_E_CANTCONVERTVALUE, L"The binding type is not supported by the bulk path.", source());
+    }
+
+    // A value bound as a stream of column `i`: the provider takes over the
+    // stream reference, reads it whole, then releases it.
+    HRESULT stream_value(BYTE* v, size_t i, std::optional<mssx_value>& cell)
+    {
+        IUnknown* unk = nullptr;
+        std::memcpy(&unk, v, sizeof unk);
+        if (!unk) {
+            cell.emplace(std::monostate{});
+            return S_OK;
+        }
+        ISequentialStream* stream = nullptr;
+        HRESULT hr = unk->QueryInterface(IID_ISequentialStream, reinterpret_cast<void**>(&stream));
+        unk->Release();
+        if (FAILED(hr)) return odbp_fail(DB_E_CANTCONVERTVALUE, L"The bound object is not a stream.", source());
+        std::string bytes;
+        char buf[65536];
+        ULONG got = 0;
+        while (SUCCEEDED(stream->Read(buf, sizeof buf, &got)) && got > 0) bytes.append(buf, got);
+        stream->Release();
+        const mssx_type& t = columns_[i].type;
+        if (t.is_binary())
+            cell = mssx_blob{bytes};
+        else if (t.is_nchar()) {
+            std::wstring w(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(WCHAR));
+            cell = odbp_narrow(w);
+        } else
+            cell = bytes;
+        return S_OK;
+    }
+
     static constexpr DBPROPID DBPROP_ISequentialStream_LOCAL = 0x89;
     std::wstring source() const { return s_.generic ? k_odbp_generic_source : k_odbp_native_source; }
     std::shared_ptr<odbp_backend> c_;

@@ -379,6 +379,15 @@ inline constexpr CLSID CLSID_SQLNCLI10 = tvx_guid("8F4A6B68-4F36-4E3C-BE81-BC7CA
 inline constexpr CLSID CLSID_MSDAINITIALIZE = tvx_guid("2206CDB0-19C1-11D1-89E0-00C04FD7A829");
 inline constexpr CLSID CLSID_OLEDB_CONVERSIONLIBRARY = tvx_guid("C8B522D1-5CF3-11CE-ADE5-00AA0044773D");
 
+// Registers the classes that ship with the platform (the SQL Server
+// providers, the service component, the conversion object).
+void tvx_register_platform_classes();
+// Adds tvx_register_platform_classes to the COM runtime's class sources, run
+// before its first lookup. Every program that names these classes includes
+// this header, and so adds them when it starts.
+bool odbp_add_platform_classes();
+inline const bool odbp_platform_classes_added = odbp_add_platform_classes();
+
 // ---- interfaces -------------------------------------------------------------
 struct IDBInitialize : IUnknown {
     virtual HRESULT Initialize() = 0;

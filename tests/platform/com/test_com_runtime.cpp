@@ -8,6 +8,18 @@
 namespace {
 
 constexpr CLSID k_test_class = tvx_guid("11111111-2222-3333-4444-555555555555");
+constexpr CLSID k_sourced_class = tvx_guid("66666666-7777-8888-9999-AAAAAAAAAAAA");
+
+int g_source_runs = 0;
+
+void register_sourced_class()
+{
+    ++g_source_runs;
+    tvx_com_register_class(k_sourced_class, [](REFIID, void** ppv) {
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    });
+}
 
 class counted final : public IErrorInfo {
 public:
@@ -117,6 +129,20 @@ TEST(ComRegistry, PlatformClassesArePresent)
     EXPECT_EQ(dc->DataConvert(DBTYPE_I4, DBTYPE_NUMERIC, 4, &len, &d, &n, sizeof n, DBSTATUS_S_OK, &st, 5, 0, 0),
               DB_E_UNSUPPORTEDCONVERSION);
     dc->Release();
+}
+
+TEST(ComRegistry, AddedClassSourceRunsOnceBeforeTheNextLookup)
+{
+    tvx_com_add_class_source(register_sourced_class);
+    EXPECT_EQ(g_source_runs, 0); // not when added
+    void* p = nullptr;
+    EXPECT_EQ(CoCreateInstance(k_sourced_class, nullptr, CLSCTX_ALL, IID_IUnknown, &p), E_NOINTERFACE);
+    EXPECT_EQ(g_source_runs, 1);
+    EXPECT_TRUE(tvx_com_unregister_class(k_sourced_class));
+    // Run once only: what it registered and was taken away stays away.
+    EXPECT_EQ(CoCreateInstance(k_sourced_class, nullptr, CLSCTX_ALL, IID_IUnknown, &p), REGDB_E_CLASSNOTREG);
+    EXPECT_FALSE(tvx_com_is_registered(k_sourced_class));
+    EXPECT_EQ(g_source_runs, 1);
 }
 
 TEST(ComErrorInfo, HandsOverAndClears)

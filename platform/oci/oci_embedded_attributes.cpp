@@ -1,0 +1,158 @@
+// The embedded OCI's attributes of handles and parameter descriptors, and
+// the parameter descriptors that describe a query's columns.
+#include "platform/oci/oci_embedded_internal.h"
+
+#include <cstring>
+
+namespace eoci {
+
+sword OCIAttrSet(void* h, ub4 htype, void* attributep, ub4 size, ub4 attr, OCIError* err)
+{
+    if (htype == OCI_HTYPE_SVCCTX) {
+        auto* svc = as<OCISvcCtx>(h, htype);
+        if (!svc) return OCI_INVALID_HANDLE;
+        if (attr == OCI_ATTR_SERVER) {
+            auto* srv = as<OCIServer>(attributep, OCI_HTYPE_SERVER);
+            if (!srv) return OCI_INVALID_HANDLE;
+            svc->srv = srv;
+            return OCI_SUCCESS;
+        }
+        if (attr == OCI_ATTR_SESSION) {
+            auto* ses = as<OCISession>(attributep, OCI_HTYPE_SESSION);
+            if (!ses) return OCI_INVALID_HANDLE;
+            svc->ses = ses;
+            return OCI_SUCCESS;
+        }
+    } else if (htype == OCI_HTYPE_SESSION) {
+        auto* ses = as<OCISession>(h, htype);
+        if (!ses) return OCI_INVALID_HANDLE;
+        if (attr == OCI_ATTR_USERNAME) {
+            ses->user = text8(static_cast<const OraText*>(attributep), size);
+            return OCI_SUCCESS;
+        }
+        if (attr == OCI_ATTR_PASSWORD) {
+            ses->password = text8(static_cast<const OraText*>(attributep), size);
+            return OCI_SUCCESS;
+        }
+    } else if (htype == OCI_HTYPE_DEFINE) {
+        auto* d = as<OCIDefine>(h, htype);
+        if (!d) return OCI_INVALID_HANDLE;
+        if (attr == OCI_ATTR_CHARSET_ID) {
+            if (attributep) std::memcpy(&d->charset, attributep, sizeof(ub2));
+            return OCI_SUCCESS;
+        }
+        if (attr == OCI_ATTR_CHARSET_FORM) return OCI_SUCCESS;
+    } else if (htype == OCI_HTYPE_BIND) {
+        auto* b = as<OCIBind>(h, htype);
+        if (!b) return OCI_INVALID_HANDLE;
+        if (attr == OCI_ATTR_CHARSET_FORM) {
+            if (attributep) std::memcpy(&b->csform, attributep, sizeof(ub1));
+            return OCI_SUCCESS;
+        }
+        if (attr == OCI_ATTR_CHARSET_ID) return OCI_SUCCESS;
+    } else if (!h) {
+        return OCI_INVALID_HANDLE;
+    }
+    return fail(err, 24315, "");
+}
+
+sword OCIAttrGet(const void* h, ub4 htype, void* attributep, ub4* sizep, ub4 attr, OCIError* err)
+{
+    if (!attributep) return OCI_INVALID_HANDLE;
+    if (htype == OCI_HTYPE_STMT) {
+        auto* st = as<OCIStmt>(h, htype);
+        if (!st) return OCI_INVALID_HANDLE;
+        if (attr == OCI_ATTR_PARAM_COUNT) {
+            ub4 n = static_cast<ub4>(st->params.size());
+            std::memcpy(attributep, &n, sizeof n);
+            return OCI_SUCCESS;
+        }
+        if (attr == OCI_ATTR_ROW_COUNT) {
+            std::memcpy(attributep, &st->row_count, sizeof(ub4));
+            return OCI_SUCCESS;
+        }
+        if (attr == OCI_ATTR_STMT_TYPE) {
+            ub2 t = 0;
+            if (st->st) {
+                const std::string& v = st->st->verb;
+                t = st->st->query                    ? OCI_STMT_SELECT
+                    : v == "UPDATE"                  ? OCI_STMT_UPDATE
+                    : v == "DELETE"                  ? OCI_STMT_DELETE
+                    : v == "INSERT"                  ? OCI_STMT_INSERT
+                    : v == "CREATE"                  ? OCI_STMT_CREATE
+                    : v == "DROP"                    ? OCI_STMT_DROP
+                    : v == "ALTER"                   ? OCI_STMT_ALTER
+                    : v == "BEGIN" || v == "DECLARE" ? OCI_STMT_BEGIN
+                                                     : 0;
+            }
+            std::memcpy(attributep, &t, sizeof t);
+            return OCI_SUCCESS;
+        }
+    } else if (htype == OCI_DTYPE_PARAM) {
+        auto* p = as<OCIParam>(h, htype);
+        if (!p) return OCI_INVALID_HANDLE;
+        const auto& c = p->col;
+        switch (attr) {
+        case OCI_ATTR_DATA_TYPE: {
+            ub2 v = c.type.oci_type();
+            std::memcpy(attributep, &v, 2);
+            if (sizep) *sizep = 2;
+            return OCI_SUCCESS;
+        }
+        case OCI_ATTR_DATA_SIZE: {
+            ub2 v = c.type.oci_size();
+            std::memcpy(attributep, &v, 2);
+            if (sizep) *sizep = 2;
+            return OCI_SUCCESS;
+        }
+        case OCI_ATTR_PRECISION: {
+            sb2 v = c.type.oci_precision();
+            std::memcpy(attributep, &v, 2);
+            if (sizep) *sizep = 2;
+            return OCI_SUCCESS;
+        }
+        case OCI_ATTR_SCALE: {
+            sb1 v = c.type.oci_scale();
+            std::memcpy(attributep, &v, 1);
+            if (sizep) *sizep = 1;
+            return OCI_SUCCESS;
+        }
+        case OCI_ATTR_IS_NULL: {
+            ub1 v = c.nullable ? 1 : 0;
+            std::memcpy(attributep, &v, 1);
+            if (sizep) *sizep = 1;
+            return OCI_SUCCESS;
+        }
+        case OCI_ATTR_CHARSET_FORM: {
+            auto k = c.type.k;
+            ub1 v = (k == eora::kind::nvarchar2 || k == eora::kind::nchar || k == eora::kind::nclob) ? SQLCS_NCHAR
+                                                                                                     : SQLCS_IMPLICIT;
+            std::memcpy(attributep, &v, 1);
+            if (sizep) *sizep = 1;
+            return OCI_SUCCESS;
+        }
+        case OCI_ATTR_NAME: {
+            const OraText* ptr = reinterpret_cast<const OraText*>(p->name16.c_str());
+            std::memcpy(attributep, &ptr, sizeof ptr);
+            if (sizep) *sizep = static_cast<ub4>(p->name16.size() * 2);
+            return OCI_SUCCESS;
+        }
+        default:
+            break;
+        }
+    } else if (!h) {
+        return OCI_INVALID_HANDLE;
+    }
+    return fail(err, 24315, "");
+}
+
+sword OCIParamGet(const void* hndlp, ub4 htype, OCIError* err, void** parmdpp, ub4 pos)
+{
+    auto* st = htype == OCI_HTYPE_STMT ? as<OCIStmt>(hndlp, htype) : nullptr;
+    if (!st || !parmdpp) return OCI_INVALID_HANDLE;
+    if (pos < 1 || pos > st->params.size()) return fail(err, 24334, std::to_string(pos));
+    *parmdpp = st->params[pos - 1].get();
+    return OCI_SUCCESS;
+}
+
+} // namespace eoci
