@@ -183,8 +183,8 @@ HRESULT CDynamicAccessorEx::BindColumns(IUnknown* rowset, const udb_schema& sche
             case VT_DECIMAL:
                 type = DBTYPE_NUMERIC;
                 if (f.dw_reserved != 0) {
-                    precision = static_cast<BYTE>((f.dw_reserved >> 8) & 0xFF);
-                    scale = static_cast<BYTE>(f.dw_reserved & 0xFF);
+                    precision = f.get_precision();
+                    scale = f.get_scale();
                 }
                 break;
             default:

@@ -160,7 +160,7 @@ std::wstring mss_database::gen_idx_name(const udb_recordset* table, const std::v
 void mss_database::create_fk_index_if(const std::wstring& table, const std::vector<std::wstring>& columns)
 {
     tk_logger::log(2, L"mss_database::create_fk_index_if(%s)", table.c_str());
-    std::unique_ptr<udb_recordset> t = get_table1(table, 1);
+    std::unique_ptr<udb_recordset> t = get_table1(table, open_read);
     // A foreign key needs a unique key on exactly its referenced columns;
     // a unique index that only starts with them does not make them unique.
     for (const udb_index& index : t->indexes)

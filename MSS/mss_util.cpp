@@ -48,8 +48,8 @@ std::wstring binary_literal(const std::wstring& text)
     return L"'" + quoted + L"'";
 }
 
-int decimal_precision(const t_ftd& column) { return static_cast<int>((column.dw_reserved >> 8) & 0xFF); }
-int decimal_scale(const t_ftd& column) { return static_cast<int>(column.dw_reserved & 0xFF); }
+int decimal_precision(const t_ftd& column) { return column.get_precision(); }
+int decimal_scale(const t_ftd& column) { return column.get_scale(); }
 
 } // namespace
 

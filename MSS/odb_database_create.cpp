@@ -188,8 +188,8 @@ void odb_database::create_table_def(const std::wstring& table, udb_schema& schem
             }
         }
         if (f.vartype == VT_DECIMAL) {
-            d.bPrecision = static_cast<BYTE>(f.dw_reserved == 0 ? 0 : (f.dw_reserved >> 8) & 0xFF);
-            d.bScale = static_cast<BYTE>(f.dw_reserved & 0xFF);
+            d.bPrecision = f.get_precision();
+            d.bScale = f.get_scale();
             tk_logger::log(1, "Scale/precision for decimal column: (%d, %d)", d.bScale, d.bPrecision);
         }
         if (d.ulColumnSize == 0 && d.wType == DBTYPE_BYTES) {

@@ -36,7 +36,7 @@ odb_exception::odb_exception(const std::string& text) : tk_exception(text, 0) {}
 odb_exception::odb_exception(HRESULT h, bool from_check) : tk_exception(0)
 {
     tk_logger::log(1, "odb_exception::odb_exception(%08X)", static_cast<unsigned>(h));
-    code = 0x80000u | (static_cast<DWORD>(h) & 0xFFFFu);
+    code = code_of(h);
     ole_com_ptr<IErrorInfo> info;
     if (GetErrorInfo(0, &info) != S_OK || info.empty()) {
         tk_logger::log(2, "dump_error: GetErrorInfo failed");

@@ -8,6 +8,13 @@
 
 class odb_exception : public tk_exception {
 public:
+    // code = code_mark | the HRESULT's low 16 bits, as the error handler's tables key it.
+    static constexpr DWORD code_mark = 0x80000u;
+    static constexpr DWORD hresult_mask = 0xFFFFu;
+    static constexpr DWORD code_of(HRESULT h) { return code_mark | (static_cast<DWORD>(h) & hresult_mask); }
+    // Whether the failure was this HRESULT.
+    bool is(HRESULT h) const { return (code & hresult_mask) == (static_cast<DWORD>(h) & hresult_mask); }
+
     std::wstring source;
     long native_error = 0; // the server's error number, when a record gave one
 

@@ -126,7 +126,7 @@ VARTYPE odb_record::get_vartype(DBTYPE type, DBLENGTH, DBCOLUMNFLAGS, uint32_t& 
     case DBTYPE_DBTIMESTAMP:
         return VT_DATE;
     case DBTYPE_XML:
-        tk_logger::log(1, "Got DBTYPE_XML, set dw_reserved = 11");
+        tk_logger::log(1, "Got DBTYPE_XML, hint XML text");
         hint = t_ftd::hint_bstr_xml;
         return VT_BSTR;
     case DBTYPE_DBTIME2:
@@ -403,8 +403,9 @@ DBTYPE odb_record::get_oledb_type(const t_ftd& field)
     case VT_DATE:
         tk_logger::log(1, "Got VT_DATE, flags=%d", static_cast<int>(field.dw_reserved));
         if (in_2008_mode()) {
-            if ((field.dw_reserved & 3) == 2) return DBTYPE_DATE;
-            if ((field.dw_reserved & 3) == 3) return DBTYPE_DBTIME2;
+            const uint32_t kind = field.dw_reserved & t_ftd::date_hint_mask;
+            if (kind == t_ftd::hint_date_only) return DBTYPE_DATE;
+            if (kind == t_ftd::hint_time_only) return DBTYPE_DBTIME2;
         }
         return DBTYPE_DBTIMESTAMP;
     case VT_BSTR:

@@ -71,7 +71,7 @@ void odb_table::open_with_retry()
     try {
         internal_initialize(mode);
     } catch (const odb_exception& e) {
-        if ((e.code & 0xFFFFu) != 0x0E37u) throw;
+        if (!e.is(DB_E_NOTABLE)) throw;
         tk_logger::log(2, "Got table_not_exists error");
         std::wstring table, owner;
         mss_split_tab_name(table_name, table, owner);

@@ -19,11 +19,11 @@ namespace {
 // Binary values print and convert at most this many bytes.
 constexpr size_t max_binary_text = 100000000;
 
-// Whether booleans read and print as -1/0 (mode 1 of the boolean map).
+// Whether booleans read and print as -1/0.
 bool bool_like_ms()
 {
     const ole_bool_map* map = ole_bool_map::find();
-    return map && map->mode == 1;
+    return map && map->mode == ole_bool_map::mode_minus_one;
 }
 
 // A double truncated toward zero into T, saturating; NaN reads as 0.

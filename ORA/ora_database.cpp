@@ -1,6 +1,7 @@
 #include "ORA/ora_database.h"
 #include <cwctype>
 #include "ORA/ora_engine.h"
+#include "ORA/ora_errors.h"
 #include "ORA/ora_exception.h"
 #include "ORA/ora_query_results.h"
 #include "ORA/ora_stmt.h"
@@ -51,14 +52,15 @@ void ora_database::init_tables(bool b_owned_by_user)
                  : L"select OWNER, TABLE_NAME from all_tables";
     eng.check_err(st.prepare(sql));
     std::vector<char16_t> col1(256, 0), col2(256, 0);
+    const sb4 name_bytes = static_cast<sb4>(col1.size() * sizeof(char16_t));
     sb2 ind1 = 0, ind2 = 0;
     OCIDefine* def1 = nullptr;
     OCIDefine* def2 = nullptr;
-    eng.check_err(OCIDefineByPos(st.get(), &def1, eng.get_err(), 1, col1.data(), 512, SQLT_STR, &ind1, nullptr, nullptr,
-                                 OCI_DEFAULT));
+    eng.check_err(OCIDefineByPos(st.get(), &def1, eng.get_err(), 1, col1.data(), name_bytes, SQLT_STR, &ind1, nullptr,
+                                 nullptr, OCI_DEFAULT));
     if (!b_owned_by_user)
-        eng.check_err(OCIDefineByPos(st.get(), &def2, eng.get_err(), 2, col2.data(), 512, SQLT_STR, &ind2, nullptr,
-                                     nullptr, OCI_DEFAULT));
+        eng.check_err(OCIDefineByPos(st.get(), &def2, eng.get_err(), 2, col2.data(), name_bytes, SQLT_STR, &ind2,
+                                     nullptr, nullptr, OCI_DEFAULT));
     sword rc = OCIStmtExecute(eng.get_svc(), st.get(), eng.get_err(), 1, 0, nullptr, nullptr, OCI_DEFAULT);
     eng.check_err(rc);
     while (rc == OCI_SUCCESS || rc == OCI_SUCCESS_WITH_INFO) {

@@ -72,9 +72,6 @@ public:
     ora_identity_registry identities; // sequences and triggers of the tables created here
     ora_error_sink error_sink;        // errors the Oracle side reports and goes on from
 
-    static constexpr uint32_t k_ora_insufficient_privileges = 1031;
-    static constexpr uint32_t k_ora_common_user_only = 65096;
-
     // Lines for the run's console: names made here that differ from the source's, what was not carried over.
     std::vector<std::wstring> notes;
     std::vector<std::wstring> take_notes();

@@ -104,7 +104,7 @@ std::unique_ptr<udb_recordset> ora_database::create_table(const std::wstring& na
             idx.build_indexes([&](const ora_exception& e) { error_sink.report(e, name); });
         }
     }
-    return get_table1(name, 2);
+    return get_table1(name, open_new);
 }
 
 std::vector<std::wstring> ora_database::take_notes()

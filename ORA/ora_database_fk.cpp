@@ -85,7 +85,7 @@ void ora_database::create_fk_index_if(const std::wstring& table, const std::vect
         cols.push_back(b_uppercase ? static_cast<std::wstring>(tk_wstring(col).to_upper()) : col);
     }
     {
-        std::unique_ptr<udb_recordset> t = get_table1(table, 1);
+        std::unique_ptr<udb_recordset> t = get_table1(table, open_read);
         tk_logger::log(1, "udb_indexes::has_index_on_fields");
         for (const udb_index& idx : t->indexes) {
             if (!idx.consists_of_fields(cols)) continue;

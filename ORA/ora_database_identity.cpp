@@ -4,6 +4,7 @@
 #include "ORA/ora_database.h"
 
 #include "ORA/ora_engine.h"
+#include "ORA/ora_errors.h"
 #include "ORA/ora_exception.h"
 #include "ORA/ora_query_results.h"
 #include "ORA/ora_util.h"
@@ -13,7 +14,6 @@
 namespace {
 
 const std::wstring k_trigger_suffix = L"__TRIGGER";
-constexpr uint32_t k_ora_no_such_sequence = 2289;
 
 std::wstring text_of(const udb_record& r, size_t i)
 {

@@ -14,6 +14,9 @@
 
 namespace {
 
+// User memory given with the error and server handles.
+constexpr size_t k_handle_user_memory = 52;
+
 const char* const client_missing_text =
     "The Oracle client and networking components were not found.\n"
     "These components are supplied by the Oracle Corporation and\n"
@@ -54,9 +57,9 @@ void ora_engine::initialize()
 
     void* h = nullptr;
     void* usrmem = nullptr;
-    check_err(OCIHandleAlloc(env, &h, OCI_HTYPE_ERROR, 52, &usrmem));
+    check_err(OCIHandleAlloc(env, &h, OCI_HTYPE_ERROR, k_handle_user_memory, &usrmem));
     err = static_cast<OCIError*>(h);
-    check_err(OCIHandleAlloc(env, &h, OCI_HTYPE_SERVER, 52, &usrmem));
+    check_err(OCIHandleAlloc(env, &h, OCI_HTYPE_SERVER, k_handle_user_memory, &usrmem));
     srv = static_cast<OCIServer*>(h);
     check_err(OCIHandleAlloc(env, &h, OCI_HTYPE_SESSION, 0, nullptr));
     ses = static_cast<OCISession*>(h);
@@ -118,7 +121,7 @@ std::unique_ptr<ora_database> ora_engine::open_db(const std::wstring& ds, const 
     user = user_name;
     password = pwd;
     read_national_charset();
-    return std::make_unique<ora_database>(ds, 1);
+    return std::make_unique<ora_database>(ds, udb_database::mode_default);
 }
 
 void ora_engine::read_national_charset()
@@ -146,7 +149,8 @@ void ora_engine::check_err(sword status)
         tk_logger::log(1, "status == OCI_ERROR");
         sb4 code = 0;
         std::vector<char16_t> buf(256, 0);
-        OCIErrorGet(err, 1, nullptr, &code, reinterpret_cast<OraText*>(buf.data()), 512, OCI_HTYPE_ERROR);
+        OCIErrorGet(err, 1, nullptr, &code, reinterpret_cast<OraText*>(buf.data()),
+                    static_cast<ub4>(buf.size() * sizeof(char16_t)), OCI_HTYPE_ERROR);
         buf.back() = 0;
         const std::wstring text = ora_from_u16(buf.data(), ora_u16_len(buf.data(), buf.size()));
         throw ora_exception(code, to_utf8(text));

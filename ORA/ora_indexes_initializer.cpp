@@ -1,6 +1,7 @@
 #include "ORA/ora_indexes_initializer.h"
 #include "OLE/ole_variant.h"
 #include "ORA/ora_engine.h"
+#include "ORA/ora_errors.h"
 #include "ORA/ora_exception.h"
 #include "ORA/ora_index_filter.h"
 #include "ORA/ora_stmt.h"
@@ -12,7 +13,6 @@
 namespace {
 
 // ORA-01450: maximum key length exceeded.
-constexpr uint32_t k_ora_key_too_long = 1450;
 
 std::wstring column_list(const std::vector<std::wstring>& cols)
 {
@@ -151,7 +151,7 @@ void ora_indexes_initializer::build_indexes(const refusal_handler& refused)
         } catch (const ora_exception& e) {
             const uint32_t n = e.ora_number();
             tk_logger::log(2, "Got error: %08X", n);
-            if (n == 1408 || n == 2261) continue;
+            if (n == k_ora_column_list_indexed || n == k_ora_unique_key_exists) continue;
             // The key is longer than the target's block holds: the table and its rows go on without it.
             if (n == k_ora_key_too_long && refused) {
                 refused(e);

@@ -2,6 +2,7 @@
 
 #include "ORA/ora_database.h"
 #include "ORA/ora_engine.h"
+#include "ORA/ora_errors.h"
 #include "ORA/ora_exception.h"
 #include "ORA/ora_field_finder.h"
 #include "ORA/ora_stmt.h"
@@ -188,9 +189,9 @@ std::wstring ora_schema_initializer::create_sequence(ora_database& db, const std
                      L" MAXVALUE 1.0E28 MINVALUE 1 NOCYCLE NOCACHE ORDER");
             return candidate;
         } catch (const ora_exception& e) {
-            const uint32_t number = e.code & 0xFFFF;
-            if (number == 955) continue;
-            if (number == 1031)
+            const uint32_t number = e.ora_number();
+            if (number == k_ora_name_in_use) continue;
+            if (number == k_ora_insufficient_privileges)
                 throw tk_exception("Insufficient privileges to create sequence.\nAuto increment will not be converted.",
                                    0);
             throw;

@@ -11,6 +11,7 @@
 #include "ORA/ora_cache.h"
 #include "ORA/ora_database.h"
 #include "ORA/ora_engine.h"
+#include "ORA/ora_errors.h"
 #include "ORA/ora_exception.h"
 #include "ORA/ora_field_finder.h"
 #include "ORA/ora_lob_insert.h"
@@ -345,7 +346,7 @@ void ora_table::slow_append(const udb_record& record)
         std::wstring text = L"A number beyond the range of an Oracle NUMBER was not stored:";
         for (size_t k = 0; k < replaced_numbers.size(); ++k) text += (k ? L", " : L" ") + replaced_numbers[k];
         replaced_numbers.clear();
-        throw ora_exception(1426, to_utf8(text));
+        throw ora_exception(k_ora_numeric_overflow, to_utf8(text));
     }
 }
 
@@ -440,8 +441,7 @@ void ora_table::reset_not_null_flag(size_t i)
         ora_stmt stmt;
         stmt.run(sql, 1, OCI_COMMIT_ON_SUCCESS);
     } catch (const ora_exception& e) {
-        // ORA-01451: the column is nullable already.
-        if ((e.code & 0xFFFF) != 1451) throw;
+        if (e.ora_number() != k_ora_already_nullable) throw;
         tk_logger::log(1, "Column is already nullable");
     }
     column.b_not_null = false;

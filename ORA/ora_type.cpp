@@ -68,23 +68,23 @@ VARTYPE ora_type::get_vartype() const
 {
     tk_logger::log(1, "ora_type::get_vartype(ctype=%d)", static_cast<int>(ext_type));
     switch (ext_type) {
-    case 2:
-    case 4:
-    case 6:
-    case 7:
+    case SQLT_NUM:
+    case SQLT_FLT:
+    case SQLT_VNU:
+    case SQLT_PDN:
         return VT_R8;
-    case 3:
+    case SQLT_INT:
         return VT_I4;
-    case 12:
-    case 187:
-    case 188:
-    case 231:
-    case 232:
+    case SQLT_DAT:
+    case SQLT_TIMESTAMP:
+    case SQLT_TIMESTAMP_TZ:
+    case SQLT_INT_TIMESTAMP_LTZ:
+    case SQLT_TIMESTAMP_LTZ:
         return VT_DATE;
-    case 23:
-    case 24:
-    case 113:
-    case 114:
+    case SQLT_BIN:
+    case SQLT_LBI:
+    case SQLT_BLOB:
+    case SQLT_BFILEE:
         return VT_BLOB;
     default:
         return VT_BSTR;
@@ -138,7 +138,7 @@ ora_number::ora_number(OCIParam* param, uint16_t type) : ora_type(param, type)
     precision = prec > 0 ? static_cast<uint32_t>(prec) : 0;
     scale = sc > 0 ? static_cast<uint32_t>(sc) : 0;
     tk_logger::log(1, "Prec=%d, scale=%d", static_cast<int>(precision), static_cast<int>(scale));
-    if (type == 100 || type == 101) // BINARY_FLOAT, BINARY_DOUBLE
+    if (type == SQLT_IBFLOAT || type == SQLT_IBDOUBLE)
         vartype = VT_R8;
     else
         vartype = get_refined_num_type(precision, scale);
@@ -321,13 +321,13 @@ ora_str_repr::ora_str_repr(OCIParam* param, uint16_t type) : ora_type(param, typ
     read_data_size(param);
     ext_type = SQLT_STR;
     switch (type) {
-    case 8:
-    case 24:
+    case SQLT_LNG:
+    case SQLT_LBI:
         data_size = long_size;
         break;
-    case 11:
-    case 104:
-    case 105:
+    case SQLT_RID:
+    case SQLT_RDD:
+    case SQLT_LAB:
         data_size = 255;
         break;
     default:

@@ -109,7 +109,7 @@ public:
     void define(OCIStmt* stmt, ub4 pos) override;
 
 private:
-    bool is_long_raw() const { return data_type == 24; }
+    bool is_long_raw() const { return data_type == SQLT_LBI; }
     std::vector<char16_t> buf;
 };
 

@@ -17,6 +17,9 @@ namespace {
 
 // The date part SQL Server gives a time of day.
 constexpr const wchar_t* time_only_date = L"1900-01-01";
+// The text buffer of a decimal: its digits and three more characters, at least 30 characters.
+constexpr uint32_t k_decimal_extra_chars = 3;
+constexpr uint32_t k_decimal_min_text_bytes = 60;
 
 bool is_bin(VARTYPE vt) { return vt == VT_BLOB || vt == VT_BLOB_OBJECT || vt == VT_BYTE_ARRAY; }
 
@@ -242,7 +245,7 @@ bool direct_literal(const udb_field& field, VARTYPE vt, bool quote, std::wstring
     case VT_BOOL: {
         // Mode 1 of the boolean map prints true as -1.
         const ole_bool_map* map = ole_bool_map::find();
-        out.assign(v.boolVal != VARIANT_TRUE ? L"0" : map && map->mode == 1 ? L"-1" : L"1");
+        out.assign(v.boolVal != VARIANT_TRUE ? L"0" : map && map->mode == ole_bool_map::mode_minus_one ? L"-1" : L"1");
         return true;
     }
     case VT_CY:
@@ -352,8 +355,8 @@ std::wstring get_ora_native_type(const t_ftd& ftd, bool plain)
         return L"NUMBER";
     case VT_DECIMAL: {
         if (plain) return L"NUMBER";
-        const long p = (ftd.dw_reserved >> 8) & 0xFF;
-        const long s = ftd.dw_reserved & 0xFF;
+        const long p = ftd.get_precision();
+        const long s = ftd.get_scale();
         if (p != 0 && p >= s) {
             std::wstring r = L"NUMBER(" + std::to_wstring(p) + L"," + std::to_wstring(s) + L")";
             tk_logger::log(1, L"VT_DECIMAL->%s", r.c_str());
@@ -518,7 +521,7 @@ std::wstring to_oracle_str(const std::wstring& text, VARTYPE vt, bool quote)
         if (dot != std::wstring::npos) t.resize(dot);
         const std::wstring msbuf = L"." + pad(ms, 3);
         switch (d.kind) {
-        case 3: {
+        case ole_date::kind_time: {
             const size_t z = t.find(L"0000-00-00 ");
             if (z != std::wstring::npos) {
                 tk_logger::log(1, "Null date has been found");
@@ -530,7 +533,7 @@ std::wstring to_oracle_str(const std::wstring& text, VARTYPE vt, bool quote)
                        L"', 'YYYY-MM-DD HH24-MI-SS.FF3')";
             return L"to_date('" + std::wstring(time_only_date) + L" " + t + L"', 'YYYY-MM-DD HH24-MI-SS')";
         }
-        case 2:
+        case ole_date::kind_date:
             return L"to_date('" + t + L"', 'YYYY-MM-DD')";
         default:
             if (ms != 0) {
@@ -581,24 +584,24 @@ VARTYPE get_ora_vartype(uint16_t code)
 {
     tk_logger::log(1, "get_ora_vartype(%d)", static_cast<int>(code));
     switch (code) {
-    case 2:
-    case 4:
-    case 6:
-    case 7:
+    case SQLT_NUM:
+    case SQLT_FLT:
+    case SQLT_VNU:
+    case SQLT_PDN:
         return int64_flag() ? VT_I8 : VT_R8;
-    case 3:
+    case SQLT_INT:
         return VT_I4;
-    case 12:
-    case 184:
-    case 187:
-    case 188:
-    case 231:
-    case 232:
+    case SQLT_DAT:
+    case SQLT_DATE:
+    case SQLT_TIMESTAMP:
+    case SQLT_TIMESTAMP_TZ:
+    case SQLT_INT_TIMESTAMP_LTZ:
+    case SQLT_TIMESTAMP_LTZ:
         return VT_DATE;
-    case 23:
-    case 24:
-    case 113:
-    case 114:
+    case SQLT_BIN:
+    case SQLT_LBI:
+    case SQLT_BLOB:
+    case SQLT_BFILEE:
         return VT_BLOB;
     default:
         return VT_BSTR;
@@ -650,8 +653,9 @@ uint32_t get_ora_len(const t_ftd& ftd)
     case VT_LPWSTR:
         return ftd.size * 2 + 2;
     case VT_DECIMAL: {
-        const uint32_t p = (ftd.dw_reserved >> 8) & 0xFF;
-        return p * 2 < 54 ? 60 : p * 2 + 6;
+        const uint32_t text_bytes =
+            (ftd.get_precision() + k_decimal_extra_chars) * static_cast<uint32_t>(sizeof(char16_t));
+        return std::max(text_bytes, k_decimal_min_text_bytes);
     }
     default:
         return 0;

@@ -61,7 +61,9 @@ bool t_ftd::is_numeric() const
     }
 }
 
-uint8_t t_ftd::get_precision() const { return static_cast<uint8_t>((dw_reserved >> 8) & 0xFF); }
+uint8_t t_ftd::get_precision() const { return static_cast<uint8_t>(dw_reserved >> 8); }
+
+uint8_t t_ftd::get_scale() const { return static_cast<uint8_t>(dw_reserved); }
 
 bool t_ftd::conform_to(const t_ftd& dest) const
 {

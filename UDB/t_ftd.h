@@ -24,6 +24,8 @@ struct t_ftd {
     {
         return (static_cast<uint32_t>(precision) << 8) | scale;
     }
+    // The date hints 1 to 3 within a VT_DATE hint word.
+    static constexpr uint32_t date_hint_mask = 3;
 
     uint32_t size = 0; // characters for text, bytes for binary, characters of the text form for dates; 0 = unknown
     std::wstring name;
@@ -43,7 +45,9 @@ struct t_ftd {
 
     bool is_binary() const;
     bool is_numeric() const;
+    // VT_DECIMAL: the precision and scale the hint word holds (0 when it holds none).
     uint8_t get_precision() const;
+    uint8_t get_scale() const;
     // Whether values of this (source) column can be written into dest.
     bool conform_to(const t_ftd& dest) const;
 };

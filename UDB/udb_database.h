@@ -19,8 +19,12 @@ class udb_database {
 public:
     using view_list = std::vector<std::pair<std::wstring, std::wstring>>; // (name, definition)
 
-    static constexpr uint32_t mode_append = 8;        // compared for equality
+    static constexpr uint32_t mode_default = 1;       // the database as a run opens it; views read at once
+    static constexpr uint32_t mode_append = 8;        // compared for equality; also a table's open mode
     static constexpr uint32_t mode_skip_views = 0x80; // a bit
+    // Open modes of get_table1 / get_table besides mode_append.
+    static constexpr int open_read = 1; // a table whose rows are read
+    static constexpr int open_new = 2;  // a table this run has just created
 
     uint32_t mode;
     std::wstring name;

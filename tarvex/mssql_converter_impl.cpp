@@ -24,7 +24,7 @@ void mssql_converter_impl::store_mssql_settings(const std::wstring& host, const 
 
 std::unique_ptr<mss_database> mssql_converter_impl::open_source(const std::wstring& src)
 {
-    return std::unique_ptr<mss_database>(mssql_server.open_db(src, 1));
+    return std::unique_ptr<mss_database>(mssql_server.open_db(src, udb_database::mode_default));
 }
 
 bool mssql_converter_impl::test_query(const std::wstring& src, const std::wstring& text)

@@ -21,8 +21,8 @@ void ora_db_mutator::get_native_type_info(t_ftd& f, ora_native_type& nt)
     nt.length = static_cast<int32_t>(f.size);
     nt.default_value = make_ora_def_val(&f);
     if (f.vartype == VT_DECIMAL) {
-        nt.scale = static_cast<int32_t>(f.dw_reserved & 0xFF);
-        nt.precision = static_cast<int32_t>((f.dw_reserved >> 8) & 0xFF);
+        nt.scale = f.get_scale();
+        nt.precision = f.get_precision();
     }
     f.native_type = nt.to_text();
 
@@ -52,8 +52,8 @@ void ora_db_mutator::get_native_type_info(t_ftd& f, ora_native_type& nt)
         f.native_type = L"NUMBER(19,0)";
         break;
     case VT_DECIMAL: {
-        const uint32_t scale = f.dw_reserved & 0xFF;
-        const uint32_t precision = (f.dw_reserved >> 8) & 0xFF;
+        const uint32_t scale = f.get_scale();
+        const uint32_t precision = f.get_precision();
         if (f.dw_reserved != 0 && precision != 0 && precision >= scale) {
             f.native_type = L"NUMBER(" + std::to_wstring(precision) + L"," + std::to_wstring(scale) + L")";
             tk_logger::log(1, L"VT_DECIMAL->%s", f.native_type.c_str());

@@ -2,28 +2,23 @@
 
 #include <cstdint>
 
+#include "ORA/ora_errors.h"
 #include "ORA/ora_exception.h"
 
 namespace {
-
-constexpr uint32_t k_ora_insufficient_privileges = 1031;
-constexpr uint32_t k_ora_common_user_only = 65096;
-constexpr uint32_t k_ora_no_tablespace = 959;
-constexpr uint32_t k_ora_no_tablespace_quota = 1950;
-constexpr uint32_t k_ora_quota_exceeded = 1536;
 
 bool is_space_error(uint32_t n)
 {
     // Archiver stuck, temporary, table, index, partition and LOB segments, undo.
     switch (n) {
-    case 257:
-    case 1652:
-    case 1653:
-    case 1654:
-    case 1688:
-    case 1691:
-    case 1692:
-    case 30036:
+    case k_ora_archiver_stuck:
+    case k_ora_temp_full:
+    case k_ora_table_full:
+    case k_ora_index_full:
+    case k_ora_partition_full:
+    case k_ora_lob_full:
+    case k_ora_lob_partition_full:
+    case k_ora_undo_full:
         return true;
     default:
         return false;
@@ -33,16 +28,16 @@ bool is_space_error(uint32_t n)
 bool is_file_error(uint32_t n)
 {
     switch (n) {
-    case 372:
-    case 376:
-    case 1114:
-    case 1115:
-    case 1116:
-    case 1157:
-    case 1200:
-    case 1578:
-    case 27041:
-    case 27072:
+    case k_ora_file_offline:
+    case k_ora_file_unreadable:
+    case k_ora_io_write:
+    case k_ora_io_read:
+    case k_ora_file_open:
+    case k_ora_file_lock:
+    case k_ora_file_short:
+    case k_ora_block_corrupt:
+    case k_ora_os_open:
+    case k_ora_os_io:
         return true;
     default:
         return false;

@@ -22,7 +22,7 @@ tarvex_convertor::~tarvex_convertor()
 void tarvex_convertor::set_defaults()
 {
     // Every setting is defined even when the registry cannot be read.
-    mode = 0;
+    mode = mode_overwrite;
     windows_auth = true;
     if (source_kind == settings_source::registry) {
         uppercase = true;
@@ -91,7 +91,7 @@ udb_schema tarvex_convertor::get_schema(const std::wstring& name)
     // A table dropped since it was listed is the user's news, not an internal error.
     if (!db->is_table_exist(name))
         throw tk_exception(L"Table '" + name + L"' does not exist in the source database", 0);
-    auto table = db->get_table1(name, 1);
+    auto table = db->get_table1(name, udb_database::open_read);
     if (!table) throw tk_exception(L"Table '" + name + L"' does not exist in the source database", 0);
     return table->schema;
 }

@@ -65,7 +65,11 @@ public:
     bool is_connect_as_dbo() const { return mssql_server.connect_as_dbo; }
     void set_as_dbo(bool value) { mssql_server.set_as_dbo(value); }
 
-    uint32_t mode = 0; // 0 overwrite, 1 merge, 2 skip; others act as merge
+    // What becomes of a target table that exists already; any other value acts as merge.
+    static constexpr uint32_t mode_overwrite = 0;
+    static constexpr uint32_t mode_merge = 1;
+    static constexpr uint32_t mode_skip = 2;
+    uint32_t mode = mode_overwrite;
     bool uppercase = false;
 
 private:

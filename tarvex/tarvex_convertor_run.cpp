@@ -3,6 +3,7 @@
 #include "MSS/odb_exception.h"
 #include "OLE/ole_bool_map.h"
 #include "ORA/ora_engine.h"
+#include "ORA/ora_errors.h"
 #include "ORA/ora_exception.h"
 #include "ORA/ora_name_bytes.h"
 #include "ORA/ora_table.h"
@@ -181,7 +182,7 @@ void tarvex_convertor::convert_entry(mss_database& source, const std::pair<std::
     if (src_rs) {
         const std::wstring target = target_name(name, *src_rs, validator);
         bool existed = oracle->is_table_exist(target);
-        if (existed && mode == 2) {
+        if (existed && mode == mode_skip) {
             keep_existing_target(target, *src_rs);
         } else if (!existed || settle_existing_target(target)) {
             std::unique_ptr<udb_recordset> dst = open_target(target, *src_rs, existed);
@@ -209,8 +210,8 @@ std::unique_ptr<udb_recordset> tarvex_convertor::open_source_entry(mss_database&
         entry_failed = true;
         return nullptr;
     }
-    std::unique_ptr<udb_recordset> src_rs =
-        query.empty() ? source.get_table1(name, 1) : source.get_table(name, query, 1);
+    std::unique_ptr<udb_recordset> src_rs = query.empty() ? source.get_table1(name, udb_database::open_read)
+                                                          : source.get_table(name, query, udb_database::open_read);
     if (!src_rs) throw tk_exception(L"Table '" + name + L"' does not exist in the source database", 0);
     progress(L"Converting table '" + name + L"' (" + count_text(src_rs->record_count, L"record", L"records") + L")\n");
     return src_rs;
@@ -251,7 +252,7 @@ void tarvex_convertor::report_notes()
 bool tarvex_convertor::settle_existing_target(const std::wstring& target)
 {
     tk_logger::log(2, L"Table %s already exists", target.c_str());
-    if (mode == 0) {
+    if (mode == mode_overwrite) {
         // What this program made for the table goes with it: its identity sequence, and its index names, which
         // the new table takes again.
         const auto identity = oracle->find_identity(target);
@@ -259,17 +260,17 @@ bool tarvex_convertor::settle_existing_target(const std::wstring& target)
         try {
             oracle->delete_tab(target);
         } catch (const ora_exception& e) {
-            if ((e.code & 0xFFFF) == 54)
+            if (e.ora_number() == k_ora_resource_busy)
                 throw tk_exception(L"Cannot delete table because it is busy with another process", 0);
             throw;
         }
         if (identity) oracle->drop_identity_sequence(*identity, target);
         if (auto* indexes = tk_singleton<ora_in_validator>::find()) indexes->release(index_names);
-    } else if (mode == 2) {
+    } else if (mode == mode_skip) {
         tk_logger::log(2, "Skip existing table");
         return false;
     } else {
-        if (mode == 1) tk_logger::log(2, "Merge into existing table");
+        if (mode == mode_merge) tk_logger::log(2, "Merge into existing table");
         oracle->b_array_insert = false;
     }
     return true;
@@ -295,14 +296,14 @@ std::unique_ptr<udb_recordset> tarvex_convertor::open_target(const std::wstring&
 {
     std::unique_ptr<udb_recordset> dst;
     if (oracle->is_table_exist(target)) {
-        dst = oracle->get_table1(target, 8);
+        dst = oracle->get_table1(target, udb_database::mode_append);
     } else {
         udb_indexes none;
         dst = oracle->create_table(target, src_rs.schema, skip_idx ? none : src_rs.indexes);
         existed = false;
     }
     // Only a table that was there before can disagree with the source.
-    const bool merging = mode != 0 && mode != 2;
+    const bool merging = mode != mode_overwrite && mode != mode_skip;
     if (merging && existed && !src_rs.schema.conform_to(dst->schema))
         throw tk_exception(L"The structure of data source does not conform to the destination table.", 0);
     return dst;

@@ -82,7 +82,7 @@ bool parse_mode(const char* text, uint32_t& mode)
     long n = std::strtol(text, &end, 10);
     tk_logger::log(2, "\tgot mode %d", static_cast<int>(n));
     if (errno != 0 || end == text || *end != '\0' || std::to_string(n) != text) return false;
-    if (static_cast<unsigned long>(n) > 2) return false;
+    if (static_cast<unsigned long>(n) > tarvex_convertor::mode_skip) return false;
     mode = static_cast<uint32_t>(n);
     return true;
 }

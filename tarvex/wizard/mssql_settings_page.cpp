@@ -48,7 +48,7 @@ void mssql_settings_page::animation::operator()()
         tarvex_convertor::ref().connect_mssql_server();
         connected.store(true);
     } catch (const odb_exception& e) {
-        if ((e.code & 0xFFFF) == 0x4005)
+        if (e.is(E_FAIL))
             wizard_shell::error(std::wstring(
                 L"MS SQL Server does not exist or access denied.\nCheck to verify the correct host was given."));
         else

@@ -1,6 +1,7 @@
 #include "tarvex/wizard/oracle_settings_page.h"
 
 #include "GUI2/wizard_shell.h"
+#include "ORA/ora_errors.h"
 #include "ORA/ora_exception.h"
 #include "TK/tk_logger.h"
 #include "tarvex/error_handler.h"
@@ -33,8 +34,9 @@ const ui_dialog_resource dialog132(
 
 bool is_listener_error(uint32_t code)
 {
-    const uint32_t ora = code & 0xFFFF;
-    return ora == 12500 || ora == 12505 || ora == 12541 || ora == 12545;
+    const uint32_t ora = code & ora_exception::number_mask;
+    return ora == k_ora_listener_no_handler || ora == k_ora_listener_unknown_sid || ora == k_ora_no_listener ||
+           ora == k_ora_host_unreachable;
 }
 
 } // namespace

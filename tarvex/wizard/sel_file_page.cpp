@@ -65,7 +65,7 @@ bool sel_file_page::page_init()
     }
     // A mode without a button of its own (a hand-edited value) shows none checked
     // and is kept as it is unless the user picks one.
-    if (conv.mode <= 2)
+    if (conv.mode <= tarvex_convertor::mode_skip)
         CheckRadioButton(ctl_overwrite, ctl_skip, ctl_overwrite + static_cast<int>(conv.mode));
     else
         for (int id = ctl_overwrite; id <= ctl_skip; ++id) CheckDlgButton(id, BST_UNCHECKED);
