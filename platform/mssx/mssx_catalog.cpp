@@ -1,5 +1,7 @@
 #include "platform/mssx/mssx_catalog.h"
 #include "platform/embedded/embedded_clock.h"
+#include "platform/mssx/mssx_error.h"
+#include "platform/mssx/mssx_expr_functions.h"
 #include "platform/mssx/mssx_lexer.h"
 #include "platform/mssx/mssx_rowversion.h"
 
@@ -108,8 +110,91 @@ bool mssx_catalog::dictionary_current()
     return cols.step() && cols.integer(0) == 1;
 }
 
+// Storage tables and indexes (not the dictionary's own) written with NOCASE.
+static const char* const k_old_collation_filter =
+    "type IN ('table', 'index') AND name NOT LIKE 'mssx\\_%' ESCAPE '\\' AND name NOT LIKE 'sqlite\\_%' "
+    "ESCAPE '\\' AND sql LIKE '% COLLATE NOCASE%'";
+
+bool mssx_catalog::has_old_collation()
+{
+    auto st = db_.prepare(std::string("SELECT COUNT(*) FROM sqlite_master WHERE ") + k_old_collation_filter);
+    bool old = st.step() && st.integer(0) > 0;
+    st.reset();
+    return old;
+}
+
+void mssx_catalog::move_to_padded_collation()
+{
+    // A handle reads a schema it rewrote itself only once reopened, so the
+    // work is done on handles of its own; this one reloads by the new version.
+    std::string file = sqlite3_db_filename(db_.get(), "main");
+    mssx_sqlite edit;
+    edit.open(file, false);
+    mssx_register_expression_functions(edit.get());
+    // keys that only trailing blanks told apart would no longer be unique
+    std::vector<std::string> tables;
+    auto list =
+        edit.prepare(std::string("SELECT name FROM sqlite_master WHERE type = 'table' AND ") + k_old_collation_filter);
+    while (list.step()) tables.push_back(list.text(0));
+    list.reset();
+    for (auto& t : tables) {
+        auto ix = edit.prepare("SELECT name FROM pragma_index_list(?1) WHERE \"unique\" = 1");
+        ix.bind(1, t);
+        std::vector<std::string> indexes;
+        while (ix.step()) indexes.push_back(ix.text(0));
+        ix.reset();
+        for (auto& i : indexes) {
+            auto cols =
+                edit.prepare("SELECT name, coll FROM pragma_index_xinfo(?1) WHERE key = 1 AND name IS NOT NULL");
+            cols.bind(1, i);
+            std::string group, present;
+            while (cols.step()) {
+                std::string c = mssx_sq_ident(cols.text(0));
+                bool old = mssx_upper(cols.text(1)) == "NOCASE";
+                group += (group.empty() ? "" : ", ") + c + (old ? std::string(" COLLATE ") + k_mssx_padded_ci : "");
+                present += (present.empty() ? "" : " AND ") + c + " IS NOT NULL";
+            }
+            cols.reset();
+            if (group.empty()) continue;
+            auto dup = edit.prepare("SELECT 1 FROM " + mssx_sq_ident(t) + " WHERE " + present + " GROUP BY " + group +
+                                    " HAVING COUNT(*) > 1 LIMIT 1");
+            bool duplicated = dup.step();
+            dup.reset();
+            if (duplicated)
+                throw mssx_error(50000,
+                                 "The database file was written by an older build that counted trailing "
+                                 "blanks in text keys, and table " +
+                                     t +
+                                     " holds keys that are equal without them; the file is left "
+                                     "unchanged. Remove the duplicates with that build first.");
+        }
+    }
+    edit.exec("BEGIN IMMEDIATE");
+    try {
+        auto v = edit.prepare("PRAGMA schema_version");
+        int64_t version = v.step() ? v.integer(0) : 0;
+        v.reset();
+        edit.exec("PRAGMA writable_schema = ON");
+        edit.exec(std::string("UPDATE sqlite_master SET sql = replace(sql, ' COLLATE NOCASE', ' COLLATE ") +
+                  k_mssx_padded_ci + "') WHERE " + k_old_collation_filter);
+        edit.exec("PRAGMA schema_version = " + std::to_string(version + 1));
+        edit.exec("PRAGMA writable_schema = OFF");
+        edit.exec("COMMIT");
+    } catch (const mssx_error&) {
+        edit.exec("PRAGMA writable_schema = OFF");
+        edit.exec("ROLLBACK");
+        throw;
+    }
+    // keys are ordered by the new comparison from here on
+    mssx_sqlite order;
+    order.open(file, false);
+    mssx_register_expression_functions(order.get());
+    order.exec(std::string("REINDEX ") + k_mssx_padded_ci);
+}
+
 void mssx_catalog::ensure_dictionary()
 {
+    if (has_old_collation()) move_to_padded_collation();
     if (dictionary_current()) return;
     db_.exec(k_dictionary);
     // files written before index columns had a direction

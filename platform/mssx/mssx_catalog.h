@@ -136,6 +136,10 @@ private:
 
     // Whether the file's dictionary has every table and column this version keeps.
     bool dictionary_current();
+    // Whether storage tables still compare text by SQLite's NOCASE (files of
+    // older builds: trailing blanks counted); moves them to the padded one.
+    bool has_old_collation();
+    void move_to_padded_collation();
     static name_key key_of(const std::string& schema, const std::string& name);
     static void on_rollback(void* self);
     static int on_commit(void* self);
