@@ -177,3 +177,6 @@ TEST_F(MssxCases, DateFunctions) { run_file("date_functions.sql"); }
 TEST_F(MssxCases, BuiltinFunctions) { run_file("builtin_functions.sql"); }
 TEST_F(MssxCases, ComputedColumnTypes) { run_file("computed_types.sql"); }
 TEST_F(MssxCases, VariantBaseTypes) { run_file("variant_base_types.sql"); }
+TEST_F(MssxCases, TryAndCatch) { run_file("try_catch.sql"); }
+TEST_F(MssxCases, GotoAndLabels) { run_file("goto_labels.sql"); }
+TEST_F(MssxCases, Cursors) { run_file("cursors.sql"); }
