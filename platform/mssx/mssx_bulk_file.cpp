@@ -5,6 +5,7 @@
 namespace {
 
 constexpr int k_msg_unexpected_end = 4832;
+constexpr int k_msg_bad_quoting = 4879;
 
 int hex_digit(char c)
 {
@@ -78,6 +79,34 @@ std::vector<std::vector<std::optional<std::string>>> mssx_read_bulk_file(const s
         std::vector<std::optional<std::string>> row;
         for (size_t i = 0; i < fields; ++i) {
             const std::string& term = i + 1 == fields ? f.row_terminator : f.field_terminator;
+            if (f.csv && pos < text.size() && text[pos] == f.field_quote) {
+                // a quoted field: up to the quote that is not doubled, then its terminator
+                std::string v;
+                size_t q = pos + 1;
+                for (;;) {
+                    size_t close = text.find(f.field_quote, q);
+                    if (close == std::string::npos)
+                        throw mssx_error(k_msg_unexpected_end,
+                                         "Bulk load: An unexpected end of file was encountered in the data file.");
+                    v += text.substr(q, close - q);
+                    if (close + 1 < text.size() && text[close + 1] == f.field_quote) {
+                        v += f.field_quote;
+                        q = close + 2;
+                        continue;
+                    }
+                    q = close + 1;
+                    break;
+                }
+                bool ends_file = q == text.size() && i + 1 == fields;
+                if (!ends_file && text.compare(q, term.size(), term) != 0)
+                    throw mssx_error(k_msg_bad_quoting,
+                                     "Bulk load failed due to invalid column value in CSV data "
+                                     "file at row " +
+                                         std::to_string(row_no) + ", column " + std::to_string(i + 1) + ".");
+                row.push_back(std::move(v));
+                pos = std::min(text.size(), q + term.size());
+                continue;
+            }
             size_t end = term.empty() ? std::string::npos : text.find(term, pos);
             if (end == std::string::npos) {
                 // the last row may end with the file

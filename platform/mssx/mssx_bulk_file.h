@@ -13,13 +13,16 @@ struct mssx_bulk_format {
     int code_page = 0;                   // char files: 0 = as stored (RAW), 65001, 1252 ...
     int64_t first_row = 1;
     int64_t last_row = 0; // 0: to the end
+    bool csv = false;     // FORMAT = 'CSV': fields may be quoted as RFC 4180 quotes them
+    char field_quote = '"';
 };
 
 // A terminator as BULK INSERT's options write it: \t \n \r \0 \\ or 0xhh..., other text as it is.
 // `row` tells a ROWTERMINATOR ('\n' alone stands for CR LF).
 std::string mssx_bulk_terminator(const std::string& written, bool row);
 
-// The rows of a data file, `fields` fields a row, as UTF-8 text; std::nullopt for an empty field.
+// The rows of a data file, `fields` fields a row, as UTF-8 text; std::nullopt for an empty field
+// (a quoted empty field of a CSV file is an empty text).
 // Throws mssx_error 4832 when the file ends inside a row.
 std::vector<std::vector<std::optional<std::string>>> mssx_read_bulk_file(const std::string& bytes, size_t fields,
                                                                          const mssx_bulk_format& f);
