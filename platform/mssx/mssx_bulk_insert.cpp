@@ -12,6 +12,8 @@ constexpr int k_msg_no_file = 4860;
 constexpr int k_msg_conversion = 4864;
 constexpr int k_msg_not_supported = 50000;
 constexpr int k_msg_too_many_errors = 4865;
+constexpr int k_msg_no_format_file = 4861;
+constexpr int k_msg_bad_format_column = 4822;
 constexpr int64_t k_default_max_errors = 10;
 
 std::string hex_bytes(const std::string& text)
@@ -46,6 +48,7 @@ void mssx_batch_runner::bulk_insert(size_t p, size_t e)
     mssx_bulk_format f;
     bool keep_identity = false, keep_nulls = false;
     int64_t max_errors = k_default_max_errors;
+    std::string format_file;
     if (k < e && T[k].is_word("WITH")) {
         ++k;
         if (!T[k].is_op("(")) mssx_syntax_error(T[k]);
@@ -96,7 +99,9 @@ void mssx_batch_runner::bulk_insert(size_t p, size_t e)
             } else if (opt == "FIELDQUOTE") {
                 if (value.size() != 1) mssx_syntax_error(T[k - 1]);
                 f.field_quote = value[0];
-            } else if (opt == "MAXERRORS")
+            } else if (opt == "FORMATFILE")
+                format_file = value;
+            else if (opt == "MAXERRORS")
                 max_errors = number();
             else if (opt == "FIRSTROW")
                 f.first_row = number();
@@ -137,9 +142,40 @@ void mssx_batch_runner::bulk_insert(size_t p, size_t e)
 
     // the file holds a field for every column but the computed ones
     std::vector<size_t> fields;
-    for (size_t i = 0; i < t->columns.size(); ++i)
-        if (t->columns[i].computed.empty()) fields.push_back(i);
-    auto rows = mssx_read_bulk_file(bytes.str(), fields.size(), f);
+    std::vector<size_t> file_fields; // the field of the file each of `fields` is
+    if (format_file.empty()) {
+        for (size_t i = 0; i < t->columns.size(); ++i)
+            if (t->columns[i].computed.empty()) {
+                file_fields.push_back(fields.size());
+                fields.push_back(i);
+            }
+    }
+    size_t field_count = fields.size();
+    if (!format_file.empty()) {
+        // the format file names each field's terminator and column; columns it does not name take their default
+        std::filesystem::path fpath(format_file);
+        if (fpath.is_relative() && !s.data_dir.empty()) fpath = std::filesystem::path(s.data_dir) / fpath;
+        std::ifstream fin(fpath, std::ios::binary);
+        if (!fin)
+            throw mssx_error(k_msg_no_format_file,
+                             "Cannot bulk load because the file \"" + format_file + "\" could not be opened.");
+        std::stringstream ftext;
+        ftext << fin.rdbuf();
+        mssx_format_file ff = mssx_read_format_file(ftext.str());
+        f.terminators = ff.terminators;
+        f.widechar = f.widechar || ff.widechar;
+        field_count = ff.columns.size();
+        for (size_t i = 0; i < ff.columns.size(); ++i) {
+            if (ff.columns[i] == 0) continue;
+            size_t col = static_cast<size_t>(ff.columns[i] - 1);
+            if (col >= t->columns.size() || !t->columns[col].computed.empty())
+                throw mssx_error(k_msg_bad_format_column,
+                                 "Cannot bulk load. Invalid column number in the format file \"" + format_file + "\".");
+            fields.push_back(col);
+            file_fields.push_back(i);
+        }
+    }
+    auto rows = mssx_read_bulk_file(bytes.str(), field_count, f);
 
     keep_identity = keep_identity || mssx_iequal(s.identity_insert, t->storage());
     s.db.exec("SAVEPOINT mssx_bulk_insert");
@@ -158,9 +194,10 @@ void mssx_batch_runner::bulk_insert(size_t p, size_t e)
                 // identity values of the file are checked by nothing and not kept, unless asked; rowversions never
                 if ((col.identity && !keep_identity) || mssx_is_rowversion(col.type)) continue;
                 std::optional<mssx_value> v;
-                if (row[j]) {
+                const std::optional<std::string>& field = row[file_fields[j]];
+                if (field) {
                     try {
-                        v = col.type.is_binary() ? mssx_value(mssx_blob{hex_bytes(*row[j])}) : mssx_value(*row[j]);
+                        v = col.type.is_binary() ? mssx_value(mssx_blob{hex_bytes(*field)}) : mssx_value(*field);
                         v = mssx_convert(col.type, *v, s.dateformat);
                     } catch (const mssx_error&) {
                         skipped.push_back(mssx_error(k_msg_conversion,

@@ -159,6 +159,62 @@ TEST(MssxBulkInsert, CsvFirstRowAndMaxErrors)
     }
 }
 
+// BULK INSERT with a bcp format file: each field's terminator and column, one row per case.
+TEST(MssxBulkInsert, NonXmlFormatFiles)
+{
+    struct {
+        const char* name;
+        std::string format;
+        std::string file;
+        const char* stored; // "id,v,note;" ordered by id
+        int error;
+    } cases[] = {
+        {"fields in table order with their own terminators",
+         "14.0\r\n3\r\n1 SQLCHAR 0 12 \"|\" 1 id \"\"\r\n2 SQLCHAR 0 40 \",\" 2 v SQL_Latin1_General_CP1_CI_AS\r\n"
+         "3 SQLCHAR 0 40 \"\\r\\n\" 3 note \"\"\r\n",
+         "1|a,x\r\n2|b,y\r\n", "1,a,x;2,b,y;", 0},
+        {"fields in another order, one skipped, a column left to its default",
+         "10.0\n3\n1 SQLCHAR 0 40 \"\\t\" 2 v \"\"\n2 SQLCHAR 0 40 \"\\t\" 0 junk \"\"\n"
+         "3 SQLCHAR 0 12 \"\\n\" 1 id \"\"\n",
+         "a\tzz\t1\nb\tzz\t2\n", "1,a,dflt;2,b,dflt;", 0},
+        {"a terminator with blanks", "9.0\n2\n1 SQLCHAR 0 12 \" ; \" 1 id \"\"\n2 SQLCHAR 0 40 \"\\r\\n\" 2 v \"\"\n",
+         "5 ; five\r\n", "5,five,dflt;", 0},
+        {"a column number beyond the table", "9.0\n1\n1 SQLCHAR 0 12 \"\\n\" 9 id \"\"\n", "1\n", "", 4822},
+        {"a count that is not that of the fields", "9.0\n2\n1 SQLCHAR 0 12 \"\\n\" 1 id \"\"\n", "1\n", "", 4823},
+        {"prefix lengths are refused", "9.0\n1\n1 SQLCHAR 2 12 \"\" 1 id \"\"\n", "1\n", "", 50000},
+        {"native types are refused", "9.0\n1\n1 SQLINT 0 4 \"\" 1 id \"\"\n", "1\n", "", 50000},
+        {"XML format files are refused", "<?xml version=\"1.0\"?>\n<BCPFORMAT/>\n", "1\n", "", 50000},
+    };
+    mssx_test_server srv("bulk_fmt");
+    std::string data = srv.dir + "/data";
+    std::filesystem::create_directories(data);
+    int n = 0;
+    for (auto& k : cases) {
+        std::string table = "f" + std::to_string(++n);
+        std::ofstream(data + "/" + table + ".fmt", std::ios::binary) << k.format;
+        std::ofstream(data + "/" + table + ".txt", std::ios::binary) << k.file;
+        mssx_connection c(srv.dir, srv.sa());
+        c.set_data_dir(data);
+        ASSERT_TRUE(c.execute("CREATE TABLE " + table +
+                              " (id int NOT NULL PRIMARY KEY, v nvarchar(10) NULL, note varchar(10) NOT NULL DEFAULT "
+                              "'dflt')")
+                        .errors.empty());
+        auto out =
+            c.execute("BULK INSERT " + table + " FROM '" + table + ".txt' WITH (FORMATFILE = '" + table + ".fmt')");
+        if (k.error) {
+            ASSERT_EQ(out.errors.size(), 1u) << k.name;
+            EXPECT_EQ(out.errors[0].number, k.error) << k.name << ": " << out.errors[0].what();
+        } else {
+            EXPECT_TRUE(out.errors.empty()) << k.name << ": " << out.errors.front().what();
+        }
+        auto r = c.execute("SELECT id, v, note FROM " + table + " ORDER BY id").results.at(0);
+        std::string stored;
+        for (size_t i = 0; i < r.rows.size(); ++i)
+            stored += mssx_cell(r, i, 0) + "," + mssx_cell(r, i, 1) + "," + mssx_cell(r, i, 2) + ";";
+        EXPECT_EQ(stored, k.stored) << k.name;
+    }
+}
+
 TEST(MssxBulkInsert, LoadsAFileFromTheDataFolderWholeOrNotAtAll)
 {
     mssx_test_server srv("bulk");
@@ -196,8 +252,8 @@ TEST(MssxBulkInsert, LoadsAFileFromTheDataFolderWholeOrNotAtAll)
     out = c.execute("BULK INSERT q FROM 'missing.txt'");
     ASSERT_EQ(out.errors.size(), 1u);
     EXPECT_EQ(out.errors[0].number, 4860);
-    out = c.execute("BULK INSERT q FROM 'people.txt' WITH (FORMATFILE = 'f.fmt') PRINT 'next'");
+    out = c.execute("BULK INSERT q FROM 'people.txt' WITH (FORMATFILE = 'missing.fmt') PRINT 'next'");
     ASSERT_EQ(out.errors.size(), 1u);
-    EXPECT_NE(std::string(out.errors[0].what()).find("not supported by the embedded server"), std::string::npos);
+    EXPECT_EQ(out.errors[0].number, 4861);
     EXPECT_EQ(out.messages.back(), "next");
 }
