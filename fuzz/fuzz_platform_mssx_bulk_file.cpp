@@ -13,6 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     f.code_page = (data[0] & 2) ? 1252 : 0;
     f.field_terminator = mssx_bulk_terminator((data[0] & 4) ? "|" : "\\t", false);
     f.row_terminator = mssx_bulk_terminator((data[0] & 8) ? "0x0a" : "\\n", true);
+    f.csv = data[0] & 16;
+    f.field_quote = (data[0] & 32) ? '\'' : '"';
     f.first_row = data[1] % 4;
     size_t fields = data[2] % 6;
     std::string bytes(reinterpret_cast<const char*>(data) + 3, size - 3);

@@ -23,14 +23,33 @@ const char* const k_starters[] = {
     "WHILE",      "RETURN",    "GRANT",      "REVOKE", "DENY",    "COMMIT",      "ROLLBACK", "WITH",     "RAISERROR",
     "CHECKPOINT", "BREAK",     "CONTINUE",   "BULK",   "THROW",   "MERGE",       "GOTO",     "WAITFOR",  "DBCC",
     "OPEN",       "CLOSE",     "DEALLOCATE", "BACKUP", "RESTORE", "RECONFIGURE", "KILL",     "SHUTDOWN", "REVERT",
-    "READTEXT",   "WRITETEXT", "UPDATETEXT", "SAVE"};
+    "READTEXT",   "WRITETEXT", "UPDATETEXT", "SAVE",   "FETCH"};
 // Statements the server knows and does not run: each is refused alone, the batch goes on.
-const char* const k_not_run[] = {"MERGE",     "GOTO",       "WAITFOR",     "DBCC",  "OPEN",     "CLOSE",  "DEALLOCATE",
-                                 "BACKUP",    "RESTORE",    "RECONFIGURE", "KILL",  "SHUTDOWN", "REVERT", "READTEXT",
-                                 "WRITETEXT", "UPDATETEXT", "SAVE",        "GRANT", "REVOKE",   "DENY"};
+const char* const k_not_run[] = {"MERGE", "WAITFOR",  "DBCC",   "BACKUP",   "RESTORE",   "RECONFIGURE",
+                                 "KILL",  "SHUTDOWN", "REVERT", "READTEXT", "WRITETEXT", "UPDATETEXT",
+                                 "SAVE",  "GRANT",    "REVOKE", "DENY"};
 constexpr int k_msg_throw_number = 35100;
 constexpr int k_throw_severity = 16;
 constexpr int k_first_user_error = 50000;
+constexpr int k_msg_label_redeclared = 132;
+constexpr int k_msg_label_unknown = 133;
+constexpr int k_msg_cursor_exists = 16915;
+constexpr int k_msg_cursor_unknown = 16916;
+constexpr int k_msg_cursor_open = 16905;
+constexpr int k_msg_cursor_not_open = 16917;
+constexpr int k_msg_fetch_variables = 16924;
+constexpr int k_fetch_ok = 0;
+constexpr int k_fetch_beyond = -1;
+
+// The functions a CATCH block reads its error with, taken as pseudo-variables of the same name.
+const char* const k_error_functions[] = {"ERROR_NUMBER", "ERROR_MESSAGE", "ERROR_SEVERITY",
+                                         "ERROR_STATE",  "ERROR_LINE",    "ERROR_PROCEDURE"};
+
+bool is_label(const std::vector<mssx_token>& T, size_t k)
+{
+    return T[k].kind == mssx_tok::ident && k + 1 < T.size() && T[k + 1].is_op(":") &&
+           !(k + 2 < T.size() && T[k + 2].is_op(":"));
+}
 
 bool is_starter(const mssx_token& t)
 {
@@ -44,7 +63,8 @@ bool is_starter(const mssx_token& t)
 bool is_syntax_error(int n)
 {
     return n == 102 || n == 156 || n == 105 || n == 113 || n == 170 || n == k_msg_break_outside_loop ||
-           n == k_msg_continue_outside_loop || n == k_msg_return_value_in_batch || n == k_msg_variable_redeclared;
+           n == k_msg_continue_outside_loop || n == k_msg_return_value_in_batch || n == k_msg_variable_redeclared ||
+           n == k_msg_label_redeclared || n == k_msg_label_unknown;
 }
 } // namespace
 
@@ -170,6 +190,15 @@ mssx_batch_runner::mssx_batch_runner(mssx_connection& conn, const std::string& b
 {
     T = mssx_lex(batch, s.quoted_identifier);
     mssx_check_nesting(T);
+    for (size_t k = 0; k + 2 < T.size(); ++k) {
+        bool fn = std::any_of(std::begin(k_error_functions), std::end(k_error_functions),
+                              [&](const char* f) { return T[k].kind == mssx_tok::ident && T[k].is_word(f); });
+        if (!fn || !T[k + 1].is_op("(") || !T[k + 2].is_op(")")) continue;
+        T[k].kind = mssx_tok::variable;
+        T[k].text = "@@" + mssx_upper(T[k].text);
+        T[k].end = T[k + 2].end;
+        T.erase(T.begin() + static_cast<std::ptrdiff_t>(k) + 1, T.begin() + static_cast<std::ptrdiff_t>(k) + 3);
+    }
     // a batch that changes nothing reads without the database's write lock, so that another
     // client's long batch does not hold it up (and it holds up no one)
     static const char* const writers[] = {"INSERT",   "UPDATE", "DELETE",  "CREATE", "ALTER", "DROP",
@@ -200,10 +229,29 @@ void mssx_batch_runner::run()
         // a batch that does not compile runs none of its statements
         compiling = true;
         while (p < limit) p = statement(p, limit, false);
+        for (auto& [label, at] : gotos)
+            if (!labels.count(label) && !nested_labels.count(label))
+                throw mssx_error(
+                    k_msg_label_unknown,
+                    "A GOTO statement references the label '" + T[at].text + "' but the label has not been declared.",
+                    15, T[at].line);
         compiling = false;
         declared.clear();
         p = 0;
-        while (p < limit) p = statement(p, limit, true);
+        while (p < limit) {
+            p = statement(p, limit, true);
+            if (flow != flow_kind::jump) continue;
+            // a jump back is a loop: it counts against the same limit as WHILE
+            if (++iterations > s.loop_limit) {
+                out.errors.push_back(mssx_error(k_msg_loop_limit,
+                                                "The batch ended after " + std::to_string(s.loop_limit) +
+                                                    " iterations of its loops, the embedded server's limit.",
+                                                16));
+                break;
+            }
+            flow = flow_kind::normal;
+            p = labels.at(jump_target);
+        }
     } catch (const mssx_error& e) {
         // a syntax error is found before anything runs on the server: what
         // the batch did up to the faulty statement is undone
@@ -289,6 +337,7 @@ size_t mssx_batch_runner::extent(size_t p, size_t limit)
         }
         if (depth > 0) continue;
         if (t.is_op(";")) return k;
+        if (is_label(T, k)) return k;
         if (t.is_word("CASE")) {
             ++cases;
             continue;
@@ -305,6 +354,7 @@ size_t mssx_batch_runner::extent(size_t p, size_t limit)
         if (!is_starter(t)) continue;
         const mssx_token& prev = T[k - 1];
         if (t.is_word("SELECT")) {
+            if (first.is_word("DECLARE") && prev.is_word("FOR")) continue; // DECLARE c CURSOR FOR SELECT
             if (prev.is_word("UNION") || prev.is_word("ALL") || prev.is_word("EXCEPT") || prev.is_word("INTERSECT"))
                 continue;
             if (first.is_word("INSERT") && !insert_select && !insert_values) {
@@ -341,6 +391,23 @@ size_t mssx_batch_runner::statement(size_t p, size_t limit, bool exec_it)
     // after BREAK, CONTINUE or RETURN the statements up to the loop's (or batch's) end are only passed over
     if (flow != flow_kind::normal) exec_it = false;
     if (t.is_op(";")) return p + 1;
+    if (is_label(T, p)) {
+        if (compiling) {
+            std::string name = mssx_upper(t.text);
+            if (labels.count(name) || nested_labels.count(name))
+                throw mssx_error(k_msg_label_redeclared,
+                                 "The label '" + t.text +
+                                     "' has already been declared. Label names must be unique within a query batch "
+                                     "or stored procedure.",
+                                 15, t.line);
+            if (blocks == 0)
+                labels[name] = p + 2;
+            else
+                nested_labels.insert(name);
+        }
+        return p + 2;
+    }
+    if (t.is_word("BEGIN") && p + 1 < limit && T[p + 1].is_word("TRY")) return try_catch(p, limit, exec_it);
     if (t.is_word("IF")) return if_statement(p, limit, exec_it);
     if (t.is_word("WHILE")) return while_statement(p, limit, exec_it);
     if (t.is_word("BEGIN")) return block(p, limit, exec_it);
@@ -395,6 +462,15 @@ size_t mssx_batch_runner::statement(size_t p, size_t limit, bool exec_it)
             select(p, e);
         else if (U == "RAISERROR")
             raiserror(p, e);
+        else if (U == "GOTO")
+            go_to(p, e);
+        else if (U == "FETCH")
+            fetch(p, e);
+        else if (U == "OPEN" || U == "CLOSE" || U == "DEALLOCATE")
+            cursor_statement(p, e);
+        else if (U == "DECLARE" && p + 2 < e && T[p + 1].kind == mssx_tok::ident &&
+                 (T[p + 2].is_word("CURSOR") || T[p + 2].is_word("INSENSITIVE") || T[p + 2].is_word("SCROLL")))
+            declare_cursor(p, e);
         else if (U == "CHECKPOINT") {
             // every statement is written through: nothing waits for a checkpoint
         } else if (std::any_of(std::begin(k_not_run), std::end(k_not_run), [&](const char* w) { return U == w; }))
@@ -414,7 +490,7 @@ size_t mssx_batch_runner::statement(size_t p, size_t limit, bool exec_it)
     } catch (mssx_error& err) {
         if (err.line == 0) err.line = t.line;
         if (is_syntax_error(err.number)) throw;
-        out.errors.push_back(err);
+        report(err);
         error_now = err.number;
     }
     last_error = error_now;
@@ -442,6 +518,7 @@ void mssx_batch_runner::compile_check(size_t p, size_t e)
     if (t.is_word("RETURN") && e > p + 1)
         throw mssx_error(k_msg_return_value_in_batch,
                          "A RETURN statement with a return value cannot be used in this context.", 15, t.line);
+    if (t.is_word("GOTO") && p + 1 < e && T[p + 1].is_name()) gotos.push_back({mssx_upper(T[p + 1].text), p + 1});
     if (t.is_word("DECLARE")) {
         // the variables of a batch have one declaration each, wherever it is
         int depth = 0;
@@ -495,12 +572,14 @@ size_t mssx_batch_runner::if_statement(size_t p, size_t limit, bool exec_it)
         } catch (mssx_error& err) {
             if (err.line == 0) err.line = T[p].line;
             if (is_syntax_error(err.number)) throw;
-            out.errors.push_back(err);
+            report(err);
             exec_it = false; // neither branch runs after a failed condition
         }
     }
+    ++blocks;
     size_t next = statement(k, limit, exec_it && cond);
     if (next < limit && T[next].is_word("ELSE")) next = statement(next + 1, limit, exec_it && !cond);
+    --blocks;
     return next;
 }
 
@@ -508,6 +587,7 @@ size_t mssx_batch_runner::while_statement(size_t p, size_t limit, bool exec_it)
 {
     size_t k = condition_end(p, limit);
     ++loops;
+    ++blocks;
     size_t end = statement(k, limit, false);
     if (exec_it) {
         std::string cond_text = text.substr(T[p].begin, T[k - 1].end - T[p].begin);
@@ -520,7 +600,7 @@ size_t mssx_batch_runner::while_statement(size_t p, size_t limit, bool exec_it)
             } catch (mssx_error& err) {
                 if (err.line == 0) err.line = T[p].line;
                 if (is_syntax_error(err.number)) throw;
-                out.errors.push_back(err);
+                report(err);
                 break;
             }
             if (!cond) break;
@@ -539,9 +619,10 @@ size_t mssx_batch_runner::while_statement(size_t p, size_t limit, bool exec_it)
                 break;
             }
             if (flow == flow_kind::next_iteration) flow = flow_kind::normal;
-            if (flow == flow_kind::leave_batch) break;
+            if (flow != flow_kind::normal) break;
         }
     }
+    --blocks;
     --loops;
     return end;
 }
@@ -566,7 +647,9 @@ size_t mssx_batch_runner::block(size_t p, size_t limit, bool exec_it)
     }
     if (end == limit) mssx_syntax_error(T[limit]);
     size_t k = p + 1;
+    ++blocks;
     while (k < end) k = statement(k, end, exec_it);
+    --blocks;
     return end + 1;
 }
 
@@ -826,6 +909,17 @@ mssx_translate_env mssx_batch_runner::env()
     env.variable = [this](const std::string& name) -> std::optional<std::string> {
         std::string up = mssx_upper(name);
         if (up == "@@ERROR") return std::to_string(last_error);
+        if (up == "@@FETCH_STATUS") return std::to_string(s.fetch_status);
+        if (up.rfind("@@ERROR_", 0) == 0) {
+            // outside a CATCH block each of them is NULL
+            if (catching.empty() || up == "@@ERROR_PROCEDURE") return std::string("NULL");
+            const mssx_error& err = catching.back();
+            if (up == "@@ERROR_NUMBER") return std::to_string(err.number);
+            if (up == "@@ERROR_MESSAGE") return mssx_sq_literal(err.what());
+            if (up == "@@ERROR_SEVERITY") return std::to_string(err.severity);
+            if (up == "@@ERROR_STATE") return std::to_string(err.state);
+            if (up == "@@ERROR_LINE") return std::to_string(err.line);
+        }
         if (up == "@@DBTS") return mssx_sqlite_literal(mssx_current_dbts(s.db));
         if (up == "@@ROWCOUNT") {
             if (counted_result < out.results.size()) {
@@ -1126,6 +1220,22 @@ void mssx_batch_runner::add_extended_property(const std::vector<std::pair<std::s
 void mssx_batch_runner::throw_statement(size_t p, size_t e)
 {
     // THROW number, message, state: an error of severity 16 that ends the batch
+    if (e == p + 1 && !catching.empty()) {
+        // THROW alone in a CATCH block raises the error caught again, as it was
+        mssx_error again = catching.back();
+        if (tries > 0) {
+            report(again);
+            return;
+        }
+        out.errors.push_back(again);
+        flow = flow_kind::leave_batch;
+        return;
+    }
+    if (e == p + 1)
+        throw mssx_error(10704,
+                         "To rethrow an error, a THROW statement must be used inside a CATCH block. Insert the "
+                         "THROW statement inside a CATCH block, or add error parameters to the THROW statement.",
+                         15, T[p].line);
     std::vector<std::pair<size_t, size_t>> args;
     size_t start = p + 1;
     int depth = 0;
@@ -1141,11 +1251,6 @@ void mssx_batch_runner::throw_statement(size_t p, size_t e)
         }
     }
     if (args.size() != 3) {
-        if (e == p + 1)
-            throw mssx_error(10704,
-                             "To rethrow an error, a THROW statement must be used inside a CATCH block. Insert the "
-                             "THROW statement inside a CATCH block, or add error parameters to the THROW statement.",
-                             15, T[p].line);
         mssx_syntax_error(T[e]);
     }
     mssx_value num = eval(args[0].first, args[0].second);
@@ -1156,7 +1261,14 @@ void mssx_batch_runner::throw_statement(size_t p, size_t e)
                          "2147483647.",
                          16, T[p].line);
     std::string text = mssx_text(mssx_make_type("nvarchar", {"2048"}), eval(args[1].first, args[1].second));
-    out.errors.push_back(mssx_error(static_cast<int>(*n), text, k_throw_severity, T[p].line));
+    mssx_error err(static_cast<int>(*n), text, k_throw_severity, T[p].line);
+    mssx_value st = eval(args[2].first, args[2].second);
+    if (auto v = std::get_if<int64_t>(&st)) err.state = static_cast<int>(*v);
+    if (tries > 0) {
+        report(err);
+        return;
+    }
+    out.errors.push_back(err);
     flow = flow_kind::leave_batch;
 }
 
@@ -1230,7 +1342,10 @@ void mssx_batch_runner::raiserror(size_t p, size_t e)
         s.closed = true;
         return;
     }
-    throw mssx_error(number, text, severity, T[p].line);
+    mssx_error err(number, text, severity, T[p].line);
+    mssx_value st = eval(args[2].first, args[2].second);
+    if (auto v = std::get_if<int64_t>(&st)) err.state = static_cast<int>(*v);
+    throw err;
 }
 
 void mssx_split_object(const std::vector<std::string>& parts, std::string& schema, std::string& name)
@@ -1238,4 +1353,167 @@ void mssx_split_object(const std::vector<std::string>& parts, std::string& schem
     name = parts.back();
     schema = parts.size() >= 2 ? parts[parts.size() - 2] : std::string("dbo");
     if (schema.empty()) schema = "dbo";
+}
+
+void mssx_batch_runner::report(const mssx_error& err)
+{
+    // errors of severity 11 to 19 go to the CATCH block; messages and fatal errors do not
+    if (tries > 0 && !compiling && err.severity > k_severity_message && err.severity < k_severity_fatal) {
+        pending = err;
+        flow = flow_kind::to_catch;
+        return;
+    }
+    out.errors.push_back(err);
+}
+
+size_t mssx_batch_runner::try_catch(size_t p, size_t limit, bool exec_it)
+{
+    // BEGIN TRY statements END TRY BEGIN CATCH statements END CATCH
+    size_t k = p + 2;
+    ++blocks;
+    ++tries;
+    while (k < limit && !(T[k].is_word("END") && k + 1 < limit && T[k + 1].is_word("TRY")))
+        k = statement(k, limit, exec_it);
+    --tries;
+    if (k + 3 >= limit || !T[k + 2].is_word("BEGIN") || !T[k + 3].is_word("CATCH"))
+        mssx_syntax_error(T[std::min(k + 2, limit)]);
+    k += 4;
+    bool caught = exec_it && flow == flow_kind::to_catch;
+    if (caught) {
+        flow = flow_kind::normal;
+        catching.push_back(*pending);
+        pending.reset();
+    }
+    while (k < limit && !(T[k].is_word("END") && k + 1 < limit && T[k + 1].is_word("CATCH")))
+        k = statement(k, limit, caught);
+    if (k >= limit) mssx_syntax_error(T[limit]);
+    if (caught) catching.pop_back();
+    --blocks;
+    k += 2;
+    if (k < limit && T[k].is_op(";")) ++k;
+    return k;
+}
+
+void mssx_batch_runner::go_to(size_t p, size_t e)
+{
+    if (e != p + 2 || !T[p + 1].is_name()) mssx_syntax_error(T[std::min(p + 2, e)]);
+    std::string name = mssx_upper(T[p + 1].text);
+    if (!labels.count(name))
+        throw mssx_error(50000, "GOTO to a label inside a block is not supported by the embedded server.", 16,
+                         T[p].line);
+    jump_target = name;
+    flow = flow_kind::jump;
+}
+
+void mssx_batch_runner::declare_cursor(size_t p, size_t e)
+{
+    // DECLARE name [INSENSITIVE] [SCROLL] CURSOR [LOCAL | GLOBAL | FORWARD_ONLY | STATIC ...] FOR select [FOR READ
+    // ONLY]
+    std::string name = mssx_upper(T[p + 1].text);
+    size_t k = p + 2;
+    while (k < e && !T[k].is_word("FOR")) ++k;
+    if (k + 1 >= e || !T[k + 1].is_word("SELECT")) mssx_syntax_error(T[std::min(k + 1, e)]);
+    size_t q = k + 1, end = e;
+    for (size_t i = q; i + 1 < e; ++i)
+        if (T[i].is_word("FOR") && (T[i + 1].is_word("READ") || T[i + 1].is_word("UPDATE"))) {
+            if (T[i + 1].is_word("UPDATE"))
+                throw mssx_error(50000, "FOR UPDATE cursors are not supported by the embedded server.", 16, T[i].line);
+            end = i;
+            break;
+        }
+    if (s.cursors.count(name))
+        throw mssx_error(k_msg_cursor_exists, "A cursor with the name '" + T[p + 1].text + "' already exists.", 16,
+                         T[p].line);
+    s.cursors[name].query = text.substr(T[q].begin, T[end - 1].end - T[q].begin);
+}
+
+void mssx_batch_runner::cursor_statement(size_t p, size_t e)
+{
+    size_t k = p + 1;
+    if (k < e && T[k].is_word("GLOBAL")) ++k;
+    if (k + 1 != e || !T[k].is_name()) mssx_syntax_error(T[std::min(k + 1, e)]);
+    std::string name = mssx_upper(T[k].text);
+    auto it = s.cursors.find(name);
+    if (it == s.cursors.end())
+        throw mssx_error(k_msg_cursor_unknown, "A cursor with the name '" + T[k].text + "' does not exist.", 16,
+                         T[p].line);
+    mssx_cursor& cur = it->second;
+    if (T[p].is_word("DEALLOCATE")) {
+        s.cursors.erase(it);
+        return;
+    }
+    if (T[p].is_word("CLOSE")) {
+        if (!cur.open) throw mssx_error(k_msg_cursor_not_open, "Cursor is not open.", 16, T[p].line);
+        cur.open = false;
+        cur.rows = {};
+        return;
+    }
+    if (cur.open) throw mssx_error(k_msg_cursor_open, "The cursor is already open.", 16, T[p].line);
+    // the rows are read as OPEN runs, with the variables as they are then
+    std::vector<mssx_token> q = mssx_lex(cur.query, s.quoted_identifier);
+    std::vector<std::optional<mssx_type>> types;
+    mssx_translate_env en = env();
+    en.item_types = &types;
+    mssx_result r = mssx_run_query(c, mssx_translate(q, 0, q.size() - 1, en));
+    mssx_apply_item_types(r, types);
+    mssx_drain(r);
+    cur.rows = std::move(r);
+    cur.next = 0;
+    cur.open = true;
+}
+
+void mssx_batch_runner::fetch(size_t p, size_t e)
+{
+    // FETCH [NEXT] [FROM] [GLOBAL] name [INTO @v, ...]
+    size_t k = p + 1;
+    if (k < e && (T[k].is_word("PRIOR") || T[k].is_word("FIRST") || T[k].is_word("LAST") || T[k].is_word("ABSOLUTE") ||
+                  T[k].is_word("RELATIVE")))
+        throw mssx_error(50000, "FETCH " + mssx_upper(T[k].text) + " is not supported by the embedded server.", 16,
+                         T[p].line);
+    if (k < e && T[k].is_word("NEXT")) ++k;
+    if (k < e && T[k].is_word("FROM")) ++k;
+    if (k < e && T[k].is_word("GLOBAL")) ++k;
+    if (k >= e || !T[k].is_name()) mssx_syntax_error(T[std::min(k, e)]);
+    std::string name = mssx_upper(T[k].text);
+    auto it = s.cursors.find(name);
+    if (it == s.cursors.end())
+        throw mssx_error(k_msg_cursor_unknown, "A cursor with the name '" + T[k].text + "' does not exist.", 16,
+                         T[p].line);
+    ++k;
+    std::vector<std::string> into;
+    if (k < e) {
+        expect_word(k++, "INTO");
+        while (k < e) {
+            if (T[k].kind != mssx_tok::variable) mssx_syntax_error(T[k]);
+            into.push_back(mssx_upper(T[k++].text));
+            if (k < e) {
+                if (!T[k].is_op(",")) mssx_syntax_error(T[k]);
+                ++k;
+            }
+        }
+    }
+    mssx_cursor& cur = it->second;
+    if (!cur.open) throw mssx_error(k_msg_cursor_not_open, "Cursor is not open.", 16, T[p].line);
+    if (!into.empty() && into.size() != cur.rows.columns.size())
+        throw mssx_error(k_msg_fetch_variables,
+                         "Cursorfetch: The number of variables declared in the INTO list must match that of "
+                         "selected columns.",
+                         16, T[p].line);
+    if (cur.next >= cur.rows.rows.size()) {
+        s.fetch_status = k_fetch_beyond;
+        if (into.empty()) out.results.push_back({cur.rows.columns, {}, nullptr});
+        return;
+    }
+    const std::vector<mssx_value>& row = cur.rows.rows[cur.next++];
+    s.fetch_status = k_fetch_ok;
+    if (into.empty()) {
+        out.results.push_back({cur.rows.columns, {row}, nullptr});
+        return;
+    }
+    for (size_t i = 0; i < into.size(); ++i) {
+        auto v = s.variables.find(into[i]);
+        if (v == s.variables.end())
+            throw mssx_error(137, "Must declare the scalar variable \"" + into[i] + "\".", 15, T[p].line);
+        v->second.value = mssx_convert(v->second.type, row[i], s.dateformat);
+    }
 }

@@ -19,6 +19,14 @@ struct mssx_variable {
     mssx_value value;
 };
 
+// A cursor of the session: its query, and the rows OPEN read.
+struct mssx_cursor {
+    std::string query; // the SELECT, as written
+    bool open = false;
+    mssx_result rows;
+    size_t next = 0; // the row FETCH NEXT gives
+};
+
 struct mssx_connection::impl {
     mssx_sqlite db;
     bool quoted_identifier = true;
@@ -33,6 +41,8 @@ struct mssx_connection::impl {
     uint64_t loop_limit = k_mssx_default_loop_limit; // WHILE iterations a batch may run
     std::string data_dir;                            // where BULK INSERT finds relative data files
     bool closed = false;                             // ended by a fatal error
+    std::map<std::string, mssx_cursor> cursors;      // by upper-case name
+    int fetch_status = -1;                           // @@FETCH_STATUS
 };
 
 // Runs the statements of one batch.
@@ -72,6 +82,13 @@ struct mssx_batch_runner {
     void create_type(size_t p, size_t e);
     void create_xml_schema_collection(size_t p, size_t e);
     void raiserror(size_t p, size_t e);
+    size_t try_catch(size_t p, size_t limit, bool exec);
+    void declare_cursor(size_t p, size_t e);
+    void cursor_statement(size_t p, size_t e);
+    void fetch(size_t p, size_t e);
+    void go_to(size_t p, size_t e);
+    // An error of a statement: to the CATCH block around it, or to the client.
+    void report(const mssx_error& err);
     void throw_statement(size_t p, size_t e);
     void add_type(const std::vector<std::pair<std::string, std::string>>& params);
     void add_extended_property(const std::vector<std::pair<std::string, std::string>>& params);
@@ -85,12 +102,20 @@ struct mssx_batch_runner {
     void compile_check(size_t p, size_t e);
 
     // control flow
-    enum class flow_kind : uint8_t { normal, leave_loop, next_iteration, leave_batch };
+    enum class flow_kind : uint8_t { normal, leave_loop, next_iteration, leave_batch, to_catch, jump };
     flow_kind flow = flow_kind::normal;
-    bool compiling = false;         // the first walk: statements are checked, not run
-    int loops = 0;                  // WHILE loops around the statement being walked
-    uint64_t iterations = 0;        // WHILE iterations the batch ran
-    std::set<std::string> declared; // upper-case names of the variables declared, while compiling
+    int tries = 0;                                     // TRY blocks around the statement being run
+    std::optional<mssx_error> pending;                 // the error on its way to the CATCH block
+    std::vector<mssx_error> catching;                  // the errors of the CATCH blocks being run, innermost last
+    std::map<std::string, size_t> labels;              // upper-case label name: the token after it
+    std::set<std::string> nested_labels;               // labels inside a block, which GOTO does not reach
+    std::vector<std::pair<std::string, size_t>> gotos; // while compiling: each GOTO's label and token
+    std::string jump_target;                           // the label of the GOTO being followed
+    int blocks = 0;                                    // BEGIN ... END, IF, WHILE and TRY around the statement walked
+    bool compiling = false;                            // the first walk: statements are checked, not run
+    int loops = 0;                                     // WHILE loops around the statement being walked
+    uint64_t iterations = 0;                           // WHILE iterations the batch ran
+    std::set<std::string> declared;                    // upper-case names of the variables declared, while compiling
     // @@ERROR and @@ROWCOUNT
     static constexpr size_t k_no_result = ~size_t{0};
     int last_error = 0;

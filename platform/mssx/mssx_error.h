@@ -7,7 +7,8 @@
 struct mssx_error : std::runtime_error {
     int number;
     int severity;
-    int line; // line in the batch, 1-based; 0 when unknown
+    int line;      // line in the batch, 1-based; 0 when unknown
+    int state = 1; // as RAISERROR and THROW give it
     mssx_error(int num, const std::string& text, int sev = 16, int ln = 0)
         : std::runtime_error(text), number(num), severity(sev), line(ln)
     {}

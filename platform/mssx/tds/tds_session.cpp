@@ -109,6 +109,7 @@ tds_message_text tds_session::message_of(const mssx_error& e) const
     tds_message_text m;
     m.number = e.number;
     m.severity = static_cast<uint8_t>(e.severity);
+    m.state = static_cast<uint8_t>(e.state);
     m.text = e.what();
     m.line = e.line > 0 ? e.line : 1;
     m.server = server_name_;

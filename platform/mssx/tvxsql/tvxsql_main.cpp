@@ -70,7 +70,7 @@ bool report(const mssx_outcome& out, int first_line)
         if (m.rfind("(", 0) != 0) std::cout << m << "\n";
     for (auto& r : out.results) print_result(r);
     for (auto& e : out.errors)
-        std::cerr << "Msg " << e.number << ", Level " << e.severity << ", State 1, Line "
+        std::cerr << "Msg " << e.number << ", Level " << e.severity << ", State " << e.state << ", Line "
                   << (first_line + std::max(e.line, 1) - 1) << "\n"
                   << e.what() << "\n";
     return out.errors.empty();

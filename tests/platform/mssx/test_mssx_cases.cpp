@@ -11,6 +11,8 @@
 // Each case runs in a database of its own; a case without expect-error must
 // raise no error at all.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include "mssx_test_server.h"
@@ -179,3 +181,41 @@ TEST_F(MssxCases, ComputedColumnTypes) { run_file("computed_types.sql"); }
 TEST_F(MssxCases, VariantBaseTypes) { run_file("variant_base_types.sql"); }
 TEST_F(MssxCases, DivisionByZeroIsAnError) { run_file("divide_by_zero.sql"); }
 TEST_F(MssxCases, LiteralsKeepTheirDigits) { run_file("literal_digits.sql"); }
+TEST_F(MssxCases, TryAndCatch) { run_file("try_catch.sql"); }
+TEST_F(MssxCases, GotoAndLabels) { run_file("goto_labels.sql"); }
+TEST_F(MssxCases, Cursors) { run_file("cursors.sql"); }
+
+// One script with every construct the server accepts, loaded by the client as a user loads it (no statement
+// refused); what each table holds is compared with what SQL Server stores for it.
+TEST(MssxEveryConstruct, LoadsWholeAndStoresWhatSqlServerStores)
+{
+    const char* root = std::getenv("TVX_TEST_DATA");
+    ASSERT_NE(root, nullptr);
+    std::string script = std::string(root) + "/mssx/every_construct.sql";
+    mssx_test_server srv("every_construct");
+    std::string cmd =
+        std::string("timeout 120 ") + TVXSQL_PATH + " " + srv.dir + " -U sa -P secret -i " + script + " 2>&1";
+    FILE* p = ::popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string printed;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) printed.append(buf, n);
+    int status = ::pclose(p);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << printed;
+    EXPECT_EQ(printed.find("Msg "), std::string::npos) << printed;
+
+    auto cases = parse_cases(mssx_read_file(std::string(root) + "/mssx/every_construct.expected"));
+    ASSERT_FALSE(cases.empty());
+    mssx_connection c(srv.dir, srv.sa("every"));
+    for (auto& k : cases) {
+        auto out = c.execute(k.sql);
+        ASSERT_TRUE(out.errors.empty()) << k.name << ": " << out.errors.front().what();
+        ASSERT_FALSE(out.results.empty()) << k.name;
+        mssx_result& r = out.results.back();
+        mssx_drain(r);
+        std::vector<std::string> got;
+        for (size_t i = 0; i < r.rows.size(); ++i) got.push_back(joined_row(r, i));
+        EXPECT_EQ(got, k.rows) << k.name;
+    }
+}

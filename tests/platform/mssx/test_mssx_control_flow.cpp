@@ -107,7 +107,7 @@ TEST(MssxControlFlow, StatementsNotRunAreRefusedAlone)
     mssx_test_server srv("not_run");
     mssx_connection c(srv.dir, srv.sa());
     ASSERT_TRUE(c.execute("CREATE TABLE t (a int); CREATE TABLE s (a int)").errors.empty());
-    for (const char* stmt : {"DBCC CHECKIDENT ('t', RESEED, 0)", "WAITFOR DELAY '00:00:01'", "GOTO done",
+    for (const char* stmt : {"DBCC CHECKIDENT ('t', RESEED, 0)", "WAITFOR DELAY '00:00:01'", "FETCH LAST FROM c",
                              "MERGE t USING s ON t.a = s.a WHEN MATCHED THEN UPDATE SET a = 1 WHEN NOT MATCHED "
                              "THEN INSERT (a) VALUES (s.a);",
                              "GRANT SELECT, INSERT ON t TO public", "SAVE TRANSACTION x",
