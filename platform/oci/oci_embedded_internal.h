@@ -213,6 +213,9 @@ OCIBind* bind_for(OCIStmt& st, size_t index, const std::string& name);
 // Hands the ROWID of a RETURNING ... INTO to its bind.
 void deliver_rowid(OCIBind& b, ub4 iter, const std::string& rowid);
 
+// Gives attribute `attr` of a parameter descriptor; false for one it has not.
+bool param_attribute(const OCIParam& p, void* attributep, ub4* sizep, ub4 attr);
+
 // Puts one fetched value into a define; true when it was cut short.
 bool fill_define(OCIDefine& d, const eora::value& v, const eora::result_column& col, OCISession* ses);
 
