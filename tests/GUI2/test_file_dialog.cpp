@@ -6,6 +6,7 @@
 #include "TK/tk_exception.h"
 #include "TK/tk_module.h"
 #include "tests/platform/ui/ui_test_support.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -17,16 +18,17 @@ protected:
     void SetUp() override
     {
         ui_test::SetUp();
-        dir_ = std::filesystem::temp_directory_path() / ("tvx_file_dialog_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir_);
+        scratch_.emplace("tvx_file_dialog");
+        dir_ = scratch_->path();
         start_ = std::filesystem::current_path();
     }
     void TearDown() override
     {
         EXPECT_EQ(std::filesystem::current_path(), start_) << "the working folder is restored";
-        std::filesystem::remove_all(dir_);
+        scratch_.reset();
         ui_test::TearDown();
     }
+    std::optional<tvx_test::scratch_dir> scratch_;
     std::filesystem::path dir_;
     std::filesystem::path start_;
 };

@@ -1,5 +1,7 @@
 #include "mss_test_server.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,21 +13,11 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string make_dir()
-{
-    std::string tmpl = (fs::temp_directory_path() / "tvx_mss_XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) throw std::runtime_error("cannot create a temporary folder");
-    return tmpl + "/server";
-}
-
-} // namespace
-
 mss_test_server mss_test_server::fresh()
 {
     mss_test_server s;
-    s.dir = make_dir();
+    s.scratch = std::make_shared<tvx_test::scratch_dir>("tvx_mss");
+    s.dir = s.scratch->file("server");
     mssx_server::create(s.dir, s.sa_password);
     s.host = L"file:" + std::wstring(s.dir.begin(), s.dir.end());
     return s;
@@ -46,6 +38,21 @@ void mss_test_server::run(const std::string& script, const std::string& database
         }
 }
 
+namespace {
+
+// Removes the shared server's folder when the tests end, before the check
+// that nothing is left behind; the server object itself lives to exit.
+class shared_server_cleanup : public ::testing::Environment {
+public:
+    explicit shared_server_cleanup(mss_test_server& server) : server_(server) {}
+    void TearDown() override { server_.scratch.reset(); }
+
+private:
+    mss_test_server& server_;
+};
+
+} // namespace
+
 mss_test_server& mss_test_server::shared()
 {
     static mss_test_server server = [] {
@@ -60,5 +67,10 @@ mss_test_server& mss_test_server::shared()
         s.northwind = true;
         return s;
     }();
+    static const bool cleanup_registered = [] {
+        ::testing::AddGlobalTestEnvironment(new shared_server_cleanup(server)); // gtest owns it
+        return true;
+    }();
+    (void)cleanup_registered;
     return server;
 }

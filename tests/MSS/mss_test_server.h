@@ -1,11 +1,15 @@
 // An embedded SQL Server in a temporary folder, with Northwind loaded once
 // per test program.
 #pragma once
+#include <memory>
 #include <string>
 
+#include "tests/support/scratch_dir.h"
+
 struct mss_test_server {
-    std::string dir;   // the server folder
-    std::wstring host; // "file:" + dir, the server name to connect to
+    std::shared_ptr<tvx_test::scratch_dir> scratch; // holds `dir`, shared by the copies
+    std::string dir;                                // the server folder
+    std::wstring host;                              // "file:" + dir, the server name to connect to
     std::string sa_password = "Sa-Secret1";
     bool northwind = false; // the fixture script ran without errors
 

@@ -1,24 +1,16 @@
 #include "ora_target_fixture.h"
 
 #include <unistd.h>
-#include <atomic>
 #include <cwchar>
 
 #include "ORA/ora_query_results.h"
 #include "ORA/ora_stmt.h"
 #include "platform/eora/eora_session.h"
 
-namespace {
-std::atomic<int> serial{0};
-}
-
 void OraTargetTest::SetUp()
 {
-    dir = std::filesystem::temp_directory_path() /
-          ("tvx_ora_h_" + std::to_string(::getpid()) + "_" + std::to_string(serial++));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    eora::session::create_service((dir / "ORCL.db").string(), "manager");
+    service.emplace();
+    dir = service->dir;
     engine = std::make_unique<ora_engine>();
     engine->b_owned_by_user = false; // as the run works: across owners
     db = engine->open_db(L"file:" + dir.wstring(), L"SYSTEM", L"manager");
@@ -32,8 +24,7 @@ void OraTargetTest::TearDown()
     in_validator.reset();
     db.reset();
     engine.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
+    service.reset();
 }
 
 std::vector<std::vector<std::wstring>> OraTargetTest::rows(const std::wstring& sql)

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "ORA/ora_validator.h"
 #include "UDB/udb_record.h"
 #include "UDB/udb_schema.h"
+#include "tests/support/eora_service_folder.h"
 
 class OraTargetTest : public ::testing::Test {
 protected:
@@ -25,6 +27,7 @@ public:
     std::wstring value(const std::wstring& sql);
     void run(const std::wstring& sql);
 
+    std::optional<tvx_test::eora_service_folder> service;
     std::filesystem::path dir;
     std::unique_ptr<ora_engine> engine;
     std::unique_ptr<ora_database> db;

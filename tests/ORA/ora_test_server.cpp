@@ -6,12 +6,8 @@
 
 void ora_server_test::SetUp()
 {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = std::filesystem::temp_directory_path() /
-          ("tvx_ora_" + std::to_string(getpid()) + "_" + info->test_suite_name() + "_" + info->name());
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    eora::session::create_service((dir / "ORCL.db").string(), "manager");
+    service.emplace();
+    dir = service->dir;
     engine = std::make_unique<ora_engine>();
     db = engine->open_db(data_source(), L"SYSTEM", L"manager");
 }
@@ -20,8 +16,7 @@ void ora_server_test::TearDown()
 {
     db.reset();
     engine.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
+    service.reset();
 }
 
 std::wstring ora_server_test::data_source() const { return L"//file:" + dir.wstring() + L":1521/ORCL"; }

@@ -50,8 +50,8 @@ TEST(TkConverter, SetLogfileRefusesBadNamesAndKeepsThem)
     tk_converter conv;
     conv.set_logfile("");
     EXPECT_FALSE(logger.is_enabled());
-    EXPECT_EQ(refusal(conv, tmp.path.string()), "Logfile name specifies an existing path.");
-    EXPECT_EQ(conv.log_file, tmp.path.string());
+    EXPECT_EQ(refusal(conv, tmp.path().string()), "Logfile name specifies an existing path.");
+    EXPECT_EQ(conv.log_file, tmp.path().string());
     const std::string missing = tmp.file("no/such/dir/x.log");
     EXPECT_EQ(refusal(conv, missing), "Logfile path does not exist.\nPlease verify the correct path was given.");
     EXPECT_EQ(conv.log_file, missing);
@@ -70,7 +70,7 @@ TEST(TkConverter, RelativeLogNameIsFixedAtSetTime)
     tk_logger logger(nullptr, false, 3, false);
     tk_converter conv;
     {
-        tk_temp_chdir here(tmp.path.string());
+        tk_temp_chdir here(tmp.path().string());
         ASSERT_TRUE(here.ok);
         conv.set_logfile("rel.log");
     }
@@ -89,8 +89,8 @@ TEST(TkConverter, SetLogfileWithoutLoggerDoesNothing)
 TEST(TkFileExist, FoldersAreNotFilesAndModesCount)
 {
     temp_dir tmp;
-    EXPECT_FALSE(tk_is_file_exist(tmp.path.string(), TK_FILE_READ));
-    EXPECT_TRUE(tk_is_path_exist(tmp.path.string()));
+    EXPECT_FALSE(tk_is_file_exist(tmp.path().string(), TK_FILE_READ));
+    EXPECT_TRUE(tk_is_path_exist(tmp.path().string()));
     const std::string f = tmp.file("f.txt");
     EXPECT_FALSE(tk_is_file_exist(f, TK_FILE_READ));
     EXPECT_FALSE(tk_is_path_exist(f));
@@ -102,10 +102,10 @@ TEST(TkFileExist, FoldersAreNotFilesAndModesCount)
     EXPECT_EQ(read_file(f), "");
     const std::wstring made = L"\u00e9.txt";
     {
-        tk_temp_chdir here(tmp.path.string());
+        tk_temp_chdir here(tmp.path().string());
         EXPECT_TRUE(tk_is_file_exist(made, TK_FILE_CREATE_ALWAYS));
     }
-    EXPECT_TRUE(std::filesystem::exists(tmp.path / "\xc3\xa9.txt"));
+    EXPECT_TRUE(std::filesystem::exists(tmp.path() / "\xc3\xa9.txt"));
 }
 
 TEST(TkTempChdir, RestoresTheFolder)
@@ -113,10 +113,10 @@ TEST(TkTempChdir, RestoresTheFolder)
     temp_dir tmp;
     auto before = std::filesystem::current_path();
     {
-        tk_temp_chdir here(tmp.path.string());
+        tk_temp_chdir here(tmp.path().string());
         EXPECT_TRUE(here.ok);
         EXPECT_EQ(here.saved, before.string());
-        EXPECT_EQ(std::filesystem::current_path(), tmp.path);
+        EXPECT_EQ(std::filesystem::current_path(), tmp.path());
     }
     EXPECT_EQ(std::filesystem::current_path(), before);
     {

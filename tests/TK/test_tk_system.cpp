@@ -47,7 +47,7 @@ TEST(TkSystem, ClipboardGoesThroughTheHook)
 TEST(TkSendBug, WithoutAMailClientOnlyLogs)
 {
     tk_test::temp_dir tmp;
-    path_guard path(tmp.path.string());
+    path_guard path(tmp.path().string());
     const std::string log = tmp.file("m.log");
     tk_logger logger(log.c_str(), true, 2, false);
     tk_send_bug("tarvex", "report");
@@ -66,7 +66,7 @@ TEST(TkSendBug, MailClientReceivesTheArgumentsExactly)
     const std::string script = tmp.file("xdg-email");
     tk_test::write_file(script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n--\\n' \"$a\" >> '" + out + "'; done\n");
     ::chmod(script.c_str(), 0755);
-    path_guard path(tmp.path.string() + ":/usr/bin:/bin");
+    path_guard path(tmp.path().string() + ":/usr/bin:/bin");
     const std::string log = tmp.file("m.log");
     tk_logger logger(log.c_str(), true, 2, false);
     const auto before = std::filesystem::current_path();

@@ -7,6 +7,7 @@
 #include "TK/tk_exception.h"
 #include "TK/tk_logger.h"
 #include "TK/tk_thread.h"
+#include "tests/support/wait_until.h"
 #include "tk_test_support.h"
 
 using namespace std::chrono_literals;
@@ -49,7 +50,8 @@ public:
     ~stubborn_job() override { ++g_destroyed; }
     void operator()() override
     {
-        while (!release_.load()) std::this_thread::sleep_for(5ms);
+        // Ignores the stop; the bound only keeps a failed test from leaving it behind.
+        tvx_test::wait_until([this] { return release_.load(); });
     }
 
 private:
@@ -65,10 +67,11 @@ private:
     std::atomic<bool>& release_;
 };
 
+constexpr auto k_watch_time = 150ms;
+
 bool wait_until_stopped(const tk_thread& t)
 {
-    for (int i = 0; i < 300 && t.is_running(); ++i) std::this_thread::sleep_for(10ms);
-    return !t.is_running();
+    return tvx_test::wait_until([&] { return !t.is_running(); });
 }
 
 std::string assertion_text(int line) { return make_err_meggase("tk_threa", line); }
@@ -80,7 +83,9 @@ TEST(TkThread, DefaultJobRunsUntilTerminated)
     tk_thread t(true);
     EXPECT_FALSE(t.is_running());
     ASSERT_NE(t.start(), nullptr);
-    std::this_thread::sleep_for(150ms);
+    // The job must not end by itself: it is watched for a while, and that
+    // pause is what is tested, not a wait for something to happen.
+    std::this_thread::sleep_for(k_watch_time);
     EXPECT_TRUE(t.is_running());
     try {
         t.start();
@@ -148,7 +153,9 @@ TEST(TkThread, StoppedLentJobRunsAgainOnTheNextStart)
     t.terminate();
     EXPECT_TRUE(job.stop_requested());
     ASSERT_NE(t.start(), nullptr);
-    std::this_thread::sleep_for(150ms);
+    // The job must not end by itself: it is watched for a while, and that
+    // pause is what is tested, not a wait for something to happen.
+    std::this_thread::sleep_for(k_watch_time);
     EXPECT_TRUE(t.is_running());
     t.terminate();
     EXPECT_FALSE(t.is_running());
@@ -181,6 +188,6 @@ TEST(TkThread, JobThatIgnoresTheStopIsLeftRunningAndFreedWhenItEnds)
     }
     EXPECT_EQ(g_destroyed.load(), 0);
     release = true;
-    for (int i = 0; i < 300 && g_destroyed.load() == 0; ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(tvx_test::wait_until([] { return g_destroyed.load() != 0; }));
     EXPECT_EQ(g_destroyed.load(), 1);
 }

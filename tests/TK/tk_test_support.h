@@ -1,5 +1,7 @@
 // Helpers shared by the toolkit's tests.
 #pragma once
+#include "tests/support/scratch_dir.h"
+
 #include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
@@ -9,21 +11,7 @@
 
 namespace tk_test {
 
-struct temp_dir {
-    std::filesystem::path path;
-    temp_dir()
-    {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "tvx_tk_XXXXXX").string();
-        path = ::mkdtemp(tmpl.data());
-    }
-    ~temp_dir()
-    {
-        std::error_code ec;
-        std::filesystem::permissions(path, std::filesystem::perms::owner_all, ec);
-        std::filesystem::remove_all(path, ec);
-    }
-    std::string file(const std::string& name) const { return (path / name).string(); }
-};
+using temp_dir = tvx_test::scratch_dir;
 
 inline std::string read_file(const std::string& path)
 {

@@ -9,6 +9,7 @@
 #include "UDB/udb_profile.h"
 #include "UDB/udb_recordset.h"
 #include "UDB/udb_validator.h"
+#include "tests/support/scratch_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -32,7 +33,8 @@ std::string read_all(const fs::path& p)
 // the given minimum level, and answers what reached the file.
 std::string run_logged(int min_level)
 {
-    const fs::path file = fs::temp_directory_path() / ("udb_log_" + std::to_string(::getpid()) + ".log");
+    const tvx_test::scratch_dir scratch("udb_log");
+    const fs::path file = scratch.path() / "udb.log";
     {
         tk_logger logger(file.c_str(), true, min_level, false);
         udb_schema s;
@@ -52,7 +54,6 @@ std::string run_logged(int min_level)
         p.parse("key=value\n");
     }
     std::string text = read_all(file);
-    fs::remove(file);
     return text;
 }
 

@@ -7,10 +7,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 #include "TK/tk_exception.h"
 #include "UDB/udb_profile.h"
+#include "tests/support/scratch_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -20,17 +22,10 @@ class ProfileFile : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir = fs::temp_directory_path() / ("udb_profile_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        scratch.emplace("udb_profile");
+        dir = scratch->path();
     }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::permissions(dir, fs::perms::owner_all, ec);
-        fs::remove_all(dir, ec);
-    }
+    void TearDown() override { scratch.reset(); }
     std::wstring path(const char* name) const { return (dir / name).wstring(); }
     std::string read(const std::wstring& p) const
     {
@@ -42,6 +37,7 @@ protected:
         std::ofstream out(fs::path(p), std::ios::binary);
         out << bytes;
     }
+    std::optional<tvx_test::scratch_dir> scratch;
     fs::path dir;
 };
 

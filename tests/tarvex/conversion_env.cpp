@@ -28,21 +28,14 @@ void recording_handler::handle(const tk_exception& e, bool /*may_continue*/)
     errors.push_back({e.level, build_message(e)});
 }
 
-conversion_env::conversion_env(const std::string& ora_charset)
+conversion_env::conversion_env(const std::string& ora_charset) : scratch_("tvx_conv"), dir_(scratch_.str())
 {
-    std::string tmpl = (fs::temp_directory_path() / "tvx_conv_XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp");
-    dir_ = tmpl;
     mssx_server::create(mss_dir(), "sa");
     fs::create_directories(ora_dir());
     eora::session::create_service(ora_dir() + "/" + service + ".db", system_password, ora_charset);
 }
 
-conversion_env::~conversion_env()
-{
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-}
+conversion_env::~conversion_env() = default;
 
 void conversion_env::create_database(const std::string& db)
 {

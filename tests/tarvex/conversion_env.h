@@ -14,6 +14,7 @@
 #include "tarvex/conversion_front_end.h"
 #include "tarvex/error_handler.h"
 #include "tarvex/tarvex_convertor.h"
+#include "tests/support/scratch_dir.h"
 
 class recording_handler : public error_handler {
 public:
@@ -85,6 +86,7 @@ public:
                    const std::string& password);
 
 private:
+    tvx_test::scratch_dir scratch_;
     std::string dir_;
 };
 

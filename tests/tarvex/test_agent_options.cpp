@@ -6,19 +6,13 @@
 
 #include "agent_process.h"
 #include "tarvex/agent/agent_cmd_line.h"
+#include "tests/support/scratch_dir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 const std::string k_usage = agent_usage_text() + "\n";
-
-fs::path temp_dir()
-{
-    fs::path d = fs::temp_directory_path() / ("tvx_agent_opts_" + std::to_string(getpid()));
-    fs::create_directories(d);
-    return d;
-}
 
 } // namespace
 
@@ -66,7 +60,8 @@ TEST(AgentOptions, RequiredSettingsAndModeValues)
 
 TEST(AgentOptions, MissingFilesAndRefusedLogNames)
 {
-    const fs::path dir = temp_dir();
+    const tvx_test::scratch_dir scratch("tvx_agent_opts");
+    const fs::path dir = scratch.path();
     const std::string missing_tab =
         "Table names file does not exist.\nPlease verify the correct path/name was given.\n";
     agent_result r = run_agent({"--src=db", "--dest=o", "--tab_file=" + (dir / "missing.txt").string()});
@@ -95,12 +90,12 @@ TEST(AgentOptions, MissingFilesAndRefusedLogNames)
     r = run_agent({"--profile=" + bad.string(), "--src=db", "--dest=o"});
     EXPECT_EQ(r.err, "Profile cannot be loaded: its type mappings are invalid.\n");
     EXPECT_EQ(r.status, 255);
-    fs::remove_all(dir);
 }
 
 TEST(AgentOptions, LogFilesThatCannotBeWrittenAreRefusedBeforeAnyConnection)
 {
-    const fs::path dir = temp_dir() / "log";
+    const tvx_test::scratch_dir scratch("tvx_agent_opts");
+    const fs::path dir = scratch.path() / "log";
     fs::create_directories(dir);
     const std::string long_name = (dir / std::string(300, 'l')).string() + ".log";
     for (const std::string& name : {std::string("/dev/full"), std::string("/proc/version"), long_name}) {
@@ -119,12 +114,12 @@ TEST(AgentOptions, LogFilesThatCannotBeWrittenAreRefusedBeforeAnyConnection)
     r = run_agent({"--logfile=" + (dir / "ok.log").string(), "--src=a", "--dest=b", "--mode=7"});
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "Invalid merge/overwrite mode\n");
-    fs::remove_all(dir);
 }
 
 TEST(AgentOptions, AProfileModeOutside0To2IsRefusedLikeTheOption)
 {
-    const fs::path dir = temp_dir() / "mode";
+    const tvx_test::scratch_dir scratch("tvx_agent_opts");
+    const fs::path dir = scratch.path() / "mode";
     fs::create_directories(dir);
     for (const char* mode : {"3", "5", "12", "-1", "x", "01"}) {
         const fs::path profile = dir / "mode.tvx";
@@ -135,5 +130,4 @@ TEST(AgentOptions, AProfileModeOutside0To2IsRefusedLikeTheOption)
         EXPECT_EQ(r.out, "") << mode;
         EXPECT_EQ(r.status, 255) << mode;
     }
-    fs::remove_all(dir);
 }

@@ -8,26 +8,13 @@
 
 #include "TK/tk_logger.h"
 #include "tarvex/tarvex_convertor.h"
+#include "tests/support/scratch_dir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class scratch_dir {
-public:
-    scratch_dir()
-    {
-        std::string tmpl = (fs::temp_directory_path() / "tvx_settings_XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp");
-        path = tmpl;
-    }
-    ~scratch_dir()
-    {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    fs::path path;
-};
+using tvx_test::scratch_dir;
 
 // Points the registry store at a file of the test's own while it lives.
 class registry_file {
@@ -61,7 +48,7 @@ TEST(DriverSettings, RegistryGivesDefaultsFirstAndRoundTripsEveryValue)
 {
     tk_logger logger(nullptr, false, 3, false);
     scratch_dir dir;
-    registry_file reg(dir.path / "registry.reg");
+    registry_file reg(dir.path() / "registry.reg");
     {
         tarvex_convertor first(tarvex_convertor::settings_source::registry);
         EXPECT_EQ(first.oracle_port, L"1521");
@@ -73,7 +60,7 @@ TEST(DriverSettings, RegistryGivesDefaultsFirstAndRoundTripsEveryValue)
         EXPECT_FALSE(first.skip_idx);
 
         first.dest = L"ORCL2";
-        first.log_file = (dir.path / "trace.log").string();
+        first.log_file = (dir.path() / "trace.log").string();
         first.mode = 7;
         first.mssql_host = L"file:/srv/mss";
         first.mssql_password = L"p\u00e4ss";
@@ -89,11 +76,11 @@ TEST(DriverSettings, RegistryGivesDefaultsFirstAndRoundTripsEveryValue)
         first.uppercase = false;
         first.set_view_owned(false);
     }
-    EXPECT_EQ(fs::status(dir.path / "registry.reg").permissions() & fs::perms::all,
+    EXPECT_EQ(fs::status(dir.path() / "registry.reg").permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
     tarvex_convertor second(tarvex_convertor::settings_source::registry);
     EXPECT_EQ(second.dest, L"ORCL2");
-    EXPECT_EQ(second.log_file, (dir.path / "trace.log").string());
+    EXPECT_EQ(second.log_file, (dir.path() / "trace.log").string());
     EXPECT_EQ(second.mode, 7u);
     EXPECT_EQ(second.mssql_host, L"file:/srv/mss");
     EXPECT_EQ(second.mssql_password, L"p\u00e4ss");
@@ -114,21 +101,21 @@ TEST(DriverSettings, TheAgentFormNeverTouchesTheRegistry)
 {
     tk_logger logger(nullptr, false, 3, false);
     scratch_dir dir;
-    registry_file reg(dir.path / "registry.reg");
+    registry_file reg(dir.path() / "registry.reg");
     {
         tarvex_convertor agent(tarvex_convertor::settings_source::agent_defaults);
         EXPECT_FALSE(agent.uppercase);
         agent.src = L"x";
     }
-    EXPECT_FALSE(fs::exists(dir.path / "registry.reg"));
+    EXPECT_FALSE(fs::exists(dir.path() / "registry.reg"));
 }
 
 TEST(DriverSettings, ProfileRoundTripKeepsAWholeSetupWithItsTypeMappings)
 {
     tk_logger logger(nullptr, false, 3, false);
     scratch_dir dir;
-    const fs::path first_file = dir.path / "setup.tvx";
-    const fs::path second_file = dir.path / "again.tvx";
+    const fs::path first_file = dir.path() / "setup.tvx";
+    const fs::path second_file = dir.path() / "again.tvx";
     {
         tarvex_convertor a(tarvex_convertor::settings_source::agent_defaults);
         a.src = L"Northwind";
@@ -216,7 +203,7 @@ TEST(DriverSettings, LoadingAProfileAgainListsEachTableAndQueryOnce)
 {
     tk_logger logger(nullptr, false, 3, false);
     scratch_dir dir;
-    const fs::path file = dir.path / "twice.tvx";
+    const fs::path file = dir.path() / "twice.tvx";
     {
         tarvex_convertor a(tarvex_convertor::settings_source::agent_defaults);
         a.selected_tables = {L"[dbo].[Orders]", L"[sales].[Orders]"};

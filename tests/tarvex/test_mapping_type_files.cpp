@@ -11,26 +11,17 @@
 #include "TK/tk_exception.h"
 #include "tarvex/mapping_type_files.h"
 #include "tarvex/ora_db_mutator.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
 class TypeFiles : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir =
-            std::filesystem::temp_directory_path() / ("tvx_types_" + std::to_string(::getpid()) + "_" +
-                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir);
-        mapping_type_files::set_folder(dir.string());
-    }
-    void TearDown() override
-    {
-        mapping_type_files::set_folder("");
-        std::filesystem::remove_all(dir);
-    }
+    void SetUp() override { mapping_type_files::set_folder(dir.string()); }
+    void TearDown() override { mapping_type_files::set_folder(""); }
     void write(const char* name, const std::string& text) { std::ofstream(dir / name, std::ios::binary) << text; }
-    std::filesystem::path dir;
+    tvx_test::scratch_dir scratch{"tvx_types"};
+    std::filesystem::path dir = scratch.path();
 };
 
 } // namespace

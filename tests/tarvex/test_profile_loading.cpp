@@ -14,6 +14,7 @@
 #include "TK/tk_text.h"
 #include "agent_process.h"
 #include "tarvex/tarvex_convertor.h"
+#include "tests/support/scratch_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -21,14 +22,6 @@ namespace {
 
 class ProfileLoading : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir = fs::temp_directory_path() / ("tvx_profile_loading_" + std::to_string(getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     std::string write(const std::string& name, const std::string& text) const
     {
         const fs::path p = dir / name;
@@ -36,7 +29,8 @@ protected:
         return p.string();
     }
 
-    fs::path dir;
+    tvx_test::scratch_dir scratch{"tvx_profile_loading"};
+    fs::path dir = scratch.path();
 };
 
 // The settings a refused profile must not touch.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/embedded/embedded_sqlite.h"
+#include "tests/support/scratch_dir.h"
 
 using embedded::sqlite_db;
 using embedded::sqlite_error;
@@ -15,24 +16,7 @@ using embedded::sqlite_stmt;
 namespace {
 
 // A folder of the test's own, removed at the end.
-class temp_dir {
-public:
-    temp_dir()
-    {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "tvx-embedded-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp");
-        path_ = tmpl;
-    }
-    ~temp_dir()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::string file(const char* name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
+using temp_dir = tvx_test::scratch_dir;
 
 sqlite_db memory_db()
 {

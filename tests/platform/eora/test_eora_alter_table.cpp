@@ -1,5 +1,6 @@
 #include "platform/eora/eora_error.h"
 #include "platform/eora/eora_session.h"
+#include "tests/support/eora_scratch_service.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,21 +12,11 @@
 namespace {
 
 // ALTER TABLE read whole before any change, then applied, on a service.
-class EoraAlterTable : public ::testing::Test {
+class EoraAlterTable : public tvx_test::eora_scratch_service {
 protected:
-    std::filesystem::path dir;
-    std::unique_ptr<eora::session> s;
-
     void SetUp() override
     {
-        dir =
-            std::filesystem::temp_directory_path() / ("eora_alter_" + std::to_string(::getpid()) + "_" +
-                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        std::string file = (dir / "ORCL.db").string();
-        eora::session::create_service(file, "manager");
-        s = std::make_unique<eora::session>(file, "SYSTEM", "manager");
+        eora_scratch_service::SetUp();
         for (const char* sql :
              {"create table p (id number(5) not null, name varchar2(10))",
               "create table c (id number(5), p_id number(5), note varchar2(10))", "insert into p values (1, 'one')",
@@ -33,36 +24,7 @@ protected:
               "insert into c values (20, 2, 'abcdef')", "commit"})
             run(sql);
     }
-    void TearDown() override
-    {
-        s.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-
-    std::vector<std::vector<std::string>> run(const std::string& sql)
-    {
-        auto st = s->prepare(sql);
-        auto r = s->execute(*st, {});
-        std::vector<std::vector<std::string>> rows;
-        if (!r.cur) return rows;
-        while (r.cur->next()) {
-            std::vector<std::string> row;
-            for (const auto& v : r.cur->row()) row.push_back(v.is_null() ? "<null>" : v.s);
-            rows.push_back(row);
-        }
-        return rows;
-    }
-
-    int error_of(const std::string& sql)
-    {
-        try {
-            run(sql);
-        } catch (const eora::eora_error& e) {
-            return e.number();
-        }
-        return 0;
-    }
+    std::vector<std::vector<std::string>> run(const std::string& sql) { return rows_of(sql); }
 
     std::vector<std::string> column(const std::string& table, const std::string& col)
     {

@@ -1,10 +1,10 @@
-#include "tests/platform/eora/eora_test_service.h"
+#include "tests/support/eora_scratch_service.h"
 
 namespace {
 
 using eora::value;
 
-class EoraCharset : public eora_test::service {
+class EoraCharset : public tvx_test::eora_scratch_service {
 protected:
     // A second service of the folder, made with the given character sets, and SYSTEM's session on it.
     std::unique_ptr<eora::session> service_with(const std::string& charset, const std::string& ncharset)

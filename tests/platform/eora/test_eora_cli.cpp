@@ -1,5 +1,5 @@
 #include "platform/eora/eora_privileges.h"
-#include "tests/platform/eora/eora_test_service.h"
+#include "tests/support/eora_scratch_service.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -8,14 +8,11 @@
 
 namespace {
 
-class EoraCli : public eora_test::service {
+class EoraCli : public tvx_test::eora_scratch_service {
 protected:
     void SetUp() override
     {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = std::filesystem::temp_directory_path() / ("eora_cli_" + std::to_string(::getpid()) + "_" + info->name());
-        std::filesystem::remove_all(dir);
-        file = (dir / "ORCL.db").string();
+        make_folder();
         ASSERT_EQ(cli("create-service " + dir.string() + " orcl manager"), 0);
         s = std::make_unique<eora::session>(file, "SYSTEM", "manager");
     }

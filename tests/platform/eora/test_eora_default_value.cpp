@@ -2,6 +2,7 @@
 // leaves their column out: the clock, its UTC form, the day, and new GUIDs.
 #include "platform/eora/eora_error.h"
 #include "platform/eora/eora_session.h"
+#include "tests/support/eora_scratch_service.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -14,42 +15,9 @@
 
 namespace {
 
-class EoraDefaultValue : public ::testing::Test {
+class EoraDefaultValue : public tvx_test::eora_scratch_service {
 protected:
-    std::filesystem::path dir;
-    std::unique_ptr<eora::session> s;
-
-    void SetUp() override
-    {
-        dir =
-            std::filesystem::temp_directory_path() / ("eora_default_" + std::to_string(::getpid()) + "_" +
-                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        const std::string file = (dir / "ORCL.db").string();
-        eora::session::create_service(file, "manager");
-        s = std::make_unique<eora::session>(file, "SYSTEM", "manager");
-    }
-    void TearDown() override
-    {
-        s.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-
-    std::vector<std::vector<std::string>> run(const std::string& sql)
-    {
-        auto st = s->prepare(sql);
-        auto r = s->execute(*st, {});
-        std::vector<std::vector<std::string>> rows;
-        if (!r.cur) return rows;
-        while (r.cur->next()) {
-            std::vector<std::string> row;
-            for (const auto& v : r.cur->row()) row.push_back(v.is_null() ? "<null>" : v.s);
-            rows.push_back(row);
-        }
-        return rows;
-    }
+    std::vector<std::vector<std::string>> run(const std::string& sql) { return rows_of(sql); }
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/eora/eora_error.h"
 #include "platform/eora/eora_session.h"
+#include "tests/support/eora_scratch_service.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,52 +12,12 @@
 namespace {
 
 // INSERT column lists in any order, checked as Oracle checks them.
-class EoraInsert : public ::testing::Test {
+class EoraInsert : public tvx_test::eora_scratch_service {
 protected:
-    std::filesystem::path dir;
-    std::unique_ptr<eora::session> s;
-
     void SetUp() override
     {
-        dir =
-            std::filesystem::temp_directory_path() / ("eora_insert_" + std::to_string(::getpid()) + "_" +
-                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        const std::string file = (dir / "ORCL.db").string();
-        eora::session::create_service(file, "manager");
-        s = std::make_unique<eora::session>(file, "SYSTEM", "manager");
+        eora_scratch_service::SetUp();
         run("create table t (a number(5), b varchar2(5), c number(5) default 7, d varchar2(5))");
-    }
-    void TearDown() override
-    {
-        s.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-
-    std::vector<std::string> run(const std::string& sql)
-    {
-        auto st = s->prepare(sql);
-        auto r = s->execute(*st, {});
-        std::vector<std::string> rows;
-        if (!r.cur) return rows;
-        while (r.cur->next()) {
-            std::string row;
-            for (const auto& v : r.cur->row()) row += (v.is_null() ? "<null>" : v.s) + "|";
-            rows.push_back(row);
-        }
-        return rows;
-    }
-
-    int error_of(const std::string& sql)
-    {
-        try {
-            run(sql);
-        } catch (const eora::eora_error& e) {
-            return e.number();
-        }
-        return 0;
     }
 };
 

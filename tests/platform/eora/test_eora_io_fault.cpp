@@ -1,5 +1,5 @@
 #include "platform/eora/eora_io_error.h"
-#include "tests/platform/eora/eora_test_service.h"
+#include "tests/support/eora_scratch_service.h"
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -13,11 +13,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class EoraIoFault : public eora_test::service {
+class EoraIoFault : public tvx_test::eora_scratch_service {
 protected:
     void SetUp() override
     {
-        eora_test::service::SetUp();
+        tvx_test::eora_scratch_service::SetUp();
         run("create table t (id number, v varchar2(200))");
         for (int i = 0; i < 200; ++i)
             run("insert into t values (" + std::to_string(i) + ", '" + std::string(150, 'a' + i % 26) + "')");

@@ -1,10 +1,10 @@
-#include "tests/platform/eora/eora_test_service.h"
+#include "tests/support/eora_scratch_service.h"
 
 #include <set>
 
 namespace {
 
-using EoraNames = eora_test::service;
+using EoraNames = tvx_test::eora_scratch_service;
 
 TEST_F(EoraNames, QuotedNamesThatDifferInCaseAreTwoTables)
 {

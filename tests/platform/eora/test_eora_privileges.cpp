@@ -1,16 +1,16 @@
 #include "platform/eora/eora_privileges.h"
-#include "tests/platform/eora/eora_test_service.h"
+#include "tests/support/eora_scratch_service.h"
 
 #include <algorithm>
 #include <set>
 
 namespace {
 
-class EoraPrivileges : public eora_test::service {
+class EoraPrivileges : public tvx_test::eora_scratch_service {
 protected:
     void SetUp() override
     {
-        eora_test::service::SetUp();
+        tvx_test::eora_scratch_service::SetUp();
         run("create user owner identified by pw");
         run("grant create session, create table to owner");
         run("create table owner.t (id number, v varchar2(10))");

@@ -1,10 +1,12 @@
 #include "platform/eora/eora_error.h"
 #include "platform/eora/eora_session.h"
+#include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,18 +16,14 @@ namespace {
 // every query afresh, over the same service.
 class EoraQueryReuse : public ::testing::Test {
 protected:
-    std::filesystem::path dir;
+    std::optional<tvx_test::scratch_dir> dir;
     std::string file;
     std::unique_ptr<eora::session> kept, fresh;
 
     void SetUp() override
     {
-        dir =
-            std::filesystem::temp_directory_path() / ("eora_reuse_" + std::to_string(::getpid()) + "_" +
-                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        file = (dir / "ORCL.db").string();
+        dir.emplace("eora_reuse");
+        file = dir->file("ORCL.db");
         eora::session::create_service(file, "manager");
         kept = std::make_unique<eora::session>(file, "SYSTEM", "manager");
         eora::session::set_query_reuse(false);
@@ -45,8 +43,7 @@ protected:
     {
         kept.reset();
         fresh.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
+        dir.reset();
     }
 
     static void run(eora::session& s, const std::string& sql)

@@ -1,6 +1,7 @@
 #include "platform/eora/eora_error.h"
 #include "platform/eora/eora_select_parse.h"
 #include "platform/eora/eora_session.h"
+#include "tests/support/eora_scratch_service.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -306,57 +307,18 @@ TEST(EoraSelectParse, MissingExpressionsAndMissingFrom)
 }
 
 // Queries whose structure changes the SQLite text, run on a service.
-class EoraSelectRun : public ::testing::Test {
+class EoraSelectRun : public tvx_test::eora_scratch_service {
 protected:
-    std::filesystem::path dir;
-    std::unique_ptr<eora::session> s;
-
     void SetUp() override
     {
-        dir =
-            std::filesystem::temp_directory_path() / ("eora_select_" + std::to_string(::getpid()) + "_" +
-                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        std::string file = (dir / "ORCL.db").string();
-        eora::session::create_service(file, "manager");
-        s = std::make_unique<eora::session>(file, "SYSTEM", "manager");
+        eora_scratch_service::SetUp();
         for (const char* sql :
              {"create table t (a number, b varchar2(10))", "create table u (a number, c varchar2(10))",
               "insert into t values (1, 'x')", "insert into t values (2, null)", "insert into t values (3, 'z')",
               "insert into u values (1, 'one')", "insert into u values (3, 'three')", "commit"})
             run(sql);
     }
-    void TearDown() override
-    {
-        s.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-
-    std::vector<std::vector<std::string>> run(const std::string& sql)
-    {
-        auto st = s->prepare(sql);
-        auto r = s->execute(*st, {});
-        std::vector<std::vector<std::string>> rows;
-        if (!r.cur) return rows;
-        while (r.cur->next()) {
-            std::vector<std::string> row;
-            for (const auto& v : r.cur->row()) row.push_back(v.is_null() ? "<null>" : v.s);
-            rows.push_back(row);
-        }
-        return rows;
-    }
-
-    int error_of(const std::string& sql)
-    {
-        try {
-            run(sql);
-        } catch (const eora::eora_error& e) {
-            return e.number();
-        }
-        return 0;
-    }
+    std::vector<std::vector<std::string>> run(const std::string& sql) { return rows_of(sql); }
 };
 
 using rows = std::vector<std::vector<std::string>>;

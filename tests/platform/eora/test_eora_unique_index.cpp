@@ -3,6 +3,7 @@
 // on columns and on expressions (function-based indexes) alike.
 #include "platform/eora/eora_error.h"
 #include "platform/eora/eora_session.h"
+#include "tests/support/eora_scratch_service.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -13,53 +14,7 @@
 
 namespace {
 
-class EoraUniqueIndex : public ::testing::Test {
-protected:
-    std::filesystem::path dir;
-    std::unique_ptr<eora::session> s;
-
-    void SetUp() override
-    {
-        dir =
-            std::filesystem::temp_directory_path() / ("eora_unique_" + std::to_string(::getpid()) + "_" +
-                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        const std::string file = (dir / "ORCL.db").string();
-        eora::session::create_service(file, "manager");
-        s = std::make_unique<eora::session>(file, "SYSTEM", "manager");
-    }
-    void TearDown() override
-    {
-        s.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-
-    std::vector<std::string> run(const std::string& sql)
-    {
-        auto st = s->prepare(sql);
-        auto r = s->execute(*st, {});
-        std::vector<std::string> rows;
-        if (!r.cur) return rows;
-        while (r.cur->next()) {
-            std::string row;
-            for (const auto& v : r.cur->row()) row += (v.is_null() ? "<null>" : v.s) + "|";
-            rows.push_back(row);
-        }
-        return rows;
-    }
-
-    int error_of(const std::string& sql)
-    {
-        try {
-            run(sql);
-        } catch (const eora::eora_error& e) {
-            return e.number();
-        }
-        return 0;
-    }
-};
+using EoraUniqueIndex = tvx_test::eora_scratch_service;
 
 struct insert_case {
     const char* values;

@@ -3,6 +3,7 @@
 #include "platform/eora/eora_session.h"
 #include "platform/eora/eora_text.h"
 #include "platform/oci/oci.h"
+#include "tests/support/eora_service_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -129,28 +130,7 @@ struct client {
 };
 
 // A temporary folder holding service ORCL with SYSTEM/manager.
-struct service_dir {
-    std::filesystem::path dir;
-    service_dir()
-    {
-        dir = std::filesystem::temp_directory_path() /
-              ("eora_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter()++));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        eora::session::create_service((dir / "ORCL.db").string(), "manager");
-    }
-    ~service_dir()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-    std::string ds() const { return "//file:" + dir.string() + ":1521/ORCL"; }
-    static int& counter()
-    {
-        static int c = 0;
-        return c;
-    }
-};
+using service_dir = tvx_test::eora_service_folder;
 
 class OciTest : public ::testing::Test {
 protected:

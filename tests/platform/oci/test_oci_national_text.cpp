@@ -39,22 +39,8 @@ int insert_bound(client& c, const std::string& col, const std::string& value, bo
 }
 
 // A service whose database character set is Latin-1.
-struct latin1_service {
-    std::filesystem::path dir;
-    explicit latin1_service(const char* charset = "WE8ISO8859P1")
-    {
-        dir = std::filesystem::temp_directory_path() /
-              ("eora_latin1_" + std::to_string(::getpid()) + "_" + std::to_string(service_dir::counter()++));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        eora::session::create_service((dir / "ORCL.db").string(), "manager", charset);
-    }
-    ~latin1_service()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-    std::string ds() const { return "//file:" + dir.string() + ":1521/ORCL"; }
+struct latin1_service : tvx_test::eora_service_folder {
+    explicit latin1_service(const char* charset = "WE8ISO8859P1") : eora_service_folder(charset) {}
 };
 
 } // namespace

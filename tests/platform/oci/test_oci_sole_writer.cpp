@@ -2,7 +2,9 @@
 // commits; sessions attaching later, from this process or another, still get
 // in, see what was committed, and meet the same lock rules as before.
 #include "tests/platform/oci/oci_fixture.h"
+#include "tests/support/wait_until.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -25,6 +27,22 @@ bool foreign_reader_gets_in(const service_dir& dir)
     const int rc = sqlite3_exec(db, "SELECT COUNT(*) FROM _ora_settings", nullptr, nullptr, nullptr);
     sqlite3_close(db);
     return rc == SQLITE_OK;
+}
+
+// Whether a session marks itself waiting to attach: a shared lock on byte 1
+// of the service's lock file, seen from an open file description of our own.
+bool a_session_waits_to_attach(const service_dir& dir)
+{
+    const int fd = ::open((dir.dir / "ORCL.db-lock").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = 1;
+    probe.l_len = 1;
+    const bool marked = ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+    ::close(fd);
+    return marked;
 }
 
 void insert_rows(client& c, int from, int to)
@@ -73,7 +91,8 @@ TEST_F(OciTest, AHolderInATransactionGivesTheFileBackAtItsCommit)
         attached = other.connect(svc_dir.ds(), "system", "manager");
         if (attached == OCI_SUCCESS) rows = other.rows("SELECT COUNT(*) FROM \"W\"")[0][0];
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(tvx_test::wait_until([&] { return a_session_waits_to_attach(svc_dir); }))
+        << "the second session never waited for the file";
     exec("COMMIT");
     t.join();
     EXPECT_EQ(attached, OCI_SUCCESS);

@@ -11,6 +11,7 @@
 #include <string>
 #include "platform/mssx/mssx_error.h"
 #include "platform/oledb/odbp_odbc_link.h"
+#include "tests/support/free_port.h"
 
 namespace {
 
@@ -87,23 +88,6 @@ TEST(OdbcConnectionString, AnotherDriverByNameWithExtraText)
 
 namespace {
 
-// A loopback port that nothing listens on (taken from the system, then let go).
-int closed_port()
-{
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    if (s < 0 || ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
-        if (s >= 0) ::close(s);
-        return 0;
-    }
-    ::close(s);
-    return ntohs(a.sin_port);
-}
-
 mssx_error connect_error(const std::string& connection_string)
 {
     try {
@@ -134,7 +118,7 @@ TEST(OdbcConnectErrors, CarryTheReasonsOfTheDriverManagerAndTheDriver)
         EXPECT_NE(text.find("(SQLSTATE "), std::string::npos) << text;
     }
     if (odbp_odbc_driver_path().empty()) GTEST_SKIP() << "FreeTDS's ODBC driver is not installed";
-    const int port = closed_port();
+    const int port = tvx_test::closed_loopback_port();
     ASSERT_NE(port, 0);
     scoped_env driver("TVX_ODBC_DRIVER", nullptr);
     const mssx_error e = connect_error(odbp_odbc_connection_string(login("127.0.0.1," + std::to_string(port))));

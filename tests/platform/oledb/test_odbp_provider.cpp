@@ -12,24 +12,11 @@
 #include "platform/oledb/odbp_text.h"
 #include "platform/oledb/oledb.h"
 #include "tests/platform/mssx/mssx_test_server.h"
+#include "tests/support/free_port.h"
 
 namespace {
 
 std::string odbp_test_narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
-
-// A loopback port that was free a moment ago and has no listener.
-int closed_port()
-{
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
 
 template <class T>
 struct com_ptr {
@@ -326,7 +313,8 @@ TEST_F(Provider, NativeLoginsAndTheirFailures)
         com_ptr<IDBProperties> p;
         d->QueryInterface(IID_IDBProperties, p.out());
         // a loopback port nothing listens on: the ODBC driver finds no server
-        DBPROP prop = bstr_prop(DBPROP_INIT_DATASOURCE, L"127.0.0.1," + std::to_wstring(closed_port()));
+        DBPROP prop =
+            bstr_prop(DBPROP_INIT_DATASOURCE, L"127.0.0.1," + std::to_wstring(tvx_test::closed_loopback_port()));
         DBPROPSET set{&prop, 1, DBPROPSET_DBINIT};
         EXPECT_EQ(p->SetProperties(1, &set), S_OK);
         VariantClear(&prop.vValue);

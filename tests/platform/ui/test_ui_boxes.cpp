@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "tests/platform/ui/ui_test_support.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 class UiBoxTest : public ui_test {};
@@ -24,9 +25,8 @@ TEST_F(UiBoxTest, MessageBoxesAnswerTheirDefaultButtonUnlessTold)
 
 TEST_F(UiBoxTest, FileDialogsFillTheBufferAndRefuseWhatDoesNotFitOrExist)
 {
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("tvx_ui_box_test_" + std::to_string(::getpid())); // one per process
-    std::filesystem::create_directories(dir);
+    const tvx_test::scratch_dir scratch("tvx_ui_box_test");
+    const std::filesystem::path dir = scratch.path();
     const std::wstring existing = (dir / "present.tvx").wstring();
     std::ofstream(dir / "present.tvx") << "x";
 
@@ -66,5 +66,4 @@ TEST_F(UiBoxTest, FileDialogsFillTheBufferAndRefuseWhatDoesNotFitOrExist)
     ui_automation::queue_file_dialog_answer(L"/tmp/profile");
     ASSERT_TRUE(GetSaveFileNameW(&save));
     EXPECT_EQ(std::wstring(out.c_str()), L"/tmp/profile.tvx");
-    std::filesystem::remove_all(dir);
 }

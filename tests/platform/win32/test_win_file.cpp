@@ -9,24 +9,12 @@
 #include "platform/win32/win_error.h"
 #include "platform/win32/win_file.h"
 #include "platform/win32/win_path.h"
+#include "tests/support/scratch_dir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-struct temp_dir {
-    fs::path path;
-    temp_dir()
-    {
-        std::string tmpl = (fs::temp_directory_path() / "tvx_win_XXXXXX").string();
-        path = ::mkdtemp(tmpl.data());
-    }
-    ~temp_dir()
-    {
-        std::error_code ec;
-        fs::permissions(path, fs::perms::owner_all, ec);
-        fs::remove_all(path, ec);
-    }
-};
+using temp_dir = tvx_test::scratch_dir;
 } // namespace
 
 TEST(WinPath, SplitFollowsTheWindowsRules)
@@ -64,8 +52,8 @@ TEST(WinPath, FullPathIsAbsoluteAndNormal)
 TEST(WinFile, OpenTestRefusesFoldersAndReadOnlyWrites)
 {
     temp_dir tmp;
-    EXPECT_FALSE(file_open_test(tmp.path.string(), win_open_mode::read));
-    std::string file = (tmp.path / "ro.txt").string();
+    EXPECT_FALSE(file_open_test(tmp.path().string(), win_open_mode::read));
+    std::string file = (tmp.path() / "ro.txt").string();
     SetLastError(0);
     EXPECT_FALSE(file_open_test(file, win_open_mode::read));
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
@@ -76,7 +64,7 @@ TEST(WinFile, OpenTestRefusesFoldersAndReadOnlyWrites)
         EXPECT_FALSE(file_open_test(file, win_open_mode::read_write));
         EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
     }
-    std::string made = (tmp.path / "new.txt").string();
+    std::string made = (tmp.path() / "new.txt").string();
     EXPECT_TRUE(file_open_test(made, win_open_mode::create_always));
     EXPECT_TRUE(fs::exists(made));
 }
@@ -84,10 +72,10 @@ TEST(WinFile, OpenTestRefusesFoldersAndReadOnlyWrites)
 TEST(WinFile, DirectoryTestsAndModulePath)
 {
     temp_dir tmp;
-    EXPECT_TRUE(is_directory(tmp.path.string()));
-    EXPECT_FALSE(is_directory((tmp.path / "missing").string()));
-    std::ofstream((tmp.path / "f").string()) << "x";
-    EXPECT_FALSE(is_directory((tmp.path / "f").string()));
+    EXPECT_TRUE(is_directory(tmp.path().string()));
+    EXPECT_FALSE(is_directory((tmp.path() / "missing").string()));
+    std::ofstream((tmp.path() / "f").string()) << "x";
+    EXPECT_FALSE(is_directory((tmp.path() / "f").string()));
     auto self = module_path();
     ASSERT_TRUE(self);
     EXPECT_EQ(fs::path(*self).filename(), "test_platform_win32");

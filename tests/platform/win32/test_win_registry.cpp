@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/win32/win_registry.h"
+#include "tests/support/scratch_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -14,21 +15,14 @@ namespace {
 
 // Points the store at a file of its own for one test.
 struct temp_registry {
-    fs::path dir;
+    tvx_test::scratch_dir scratch{"tvx_reg"};
     std::string file;
     temp_registry()
     {
-        std::string tmpl = (fs::temp_directory_path() / "tvx_reg_XXXXXX").string();
-        dir = ::mkdtemp(tmpl.data());
-        file = (dir / "sub" / "registry.reg").string();
+        file = (scratch.path() / "sub" / "registry.reg").string();
         ::setenv("TVX_REGISTRY_FILE", file.c_str(), 1);
     }
-    ~temp_registry()
-    {
-        ::unsetenv("TVX_REGISTRY_FILE");
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
+    ~temp_registry() { ::unsetenv("TVX_REGISTRY_FILE"); }
     std::string text() const
     {
         std::ifstream in(file, std::ios::binary);

@@ -9,6 +9,7 @@
 #include "platform/oci/oci.h"
 #include "tarvex/wizard/mssql_settings_page.h"
 #include "tarvex/wizard/oracle_settings_page.h"
+#include "tests/support/wait_until.h"
 #include "tests/tarvex/wizard/wizard_env.h"
 
 namespace fs = std::filesystem;
@@ -274,6 +275,8 @@ TEST_F(OraclePage, AnotherHostWithoutAClientReportsTheMissingClientAndFileStillC
     EXPECT_NE(d.oracle, nullptr);
 }
 
+constexpr std::chrono::milliseconds k_first_tick_wait{30000};
+
 // An animation whose worker waits a while, then closes it.
 class slow_animation : public connect_animation {
 public:
@@ -282,11 +285,11 @@ public:
     {}
     void operator()() override
     {
+        // The slow connection itself: the pause is what the page is tested with.
         std::this_thread::sleep_for(std::chrono::milliseconds(ms_));
         // On a loaded machine the timer may be late: wait for its first tick
         // (within a generous bound) rather than for a fixed time.
-        for (int i = 0; until_a_tick_ && current_frame() < 1 && i < 3000; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (until_a_tick_) tvx_test::wait_until([this] { return current_frame() >= 1; }, k_first_tick_wait);
         connected.store(true);
         close();
     }

@@ -30,6 +30,7 @@
 #include <thread>
 
 #include "tarvex/wizard/wizard_art.h"
+#include "tests/support/wait_until.h"
 #include "tests/tarvex/wizard/wizard_tour.h"
 
 extern char** environ;
@@ -69,15 +70,20 @@ pid_t spawn(const std::vector<std::string>& args, const std::map<std::string, st
 // Waits for the process at most `ms`; its exit status, or -1 while it still runs.
 int wait_for(pid_t pid, int ms)
 {
-    for (int waited = 0;; waited += 20) {
-        int status = 0;
-        const pid_t r = waitpid(pid, &status, WNOHANG);
-        if (r == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-        if (r < 0) return 255;
-        if (waited >= ms) return -1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    int result = -1;
+    tvx_test::wait_until(
+        [&] {
+            if (result != -1) return true;
+            int status = 0;
+            const pid_t r = waitpid(pid, &status, WNOHANG);
+            if (r == pid)
+                result = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+            else if (r < 0)
+                result = 255;
+            return result != -1;
+        },
+        std::chrono::milliseconds(ms));
+    return result;
 }
 
 void stop(pid_t pid)
@@ -88,6 +94,8 @@ void stop(pid_t pid)
         wait_for(pid, 5000);
     }
 }
+
+constexpr std::chrono::milliseconds k_xvfb_start_wait{10000};
 
 // An X server of our own on a display number nobody uses (unix socket only).
 class xvfb {
@@ -102,16 +110,19 @@ public:
                 {"Xvfb", ":" + std::to_string(display), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {}, true);
             if (pid <= 0) return false; // no Xvfb at all
             // Ready once its socket is there; gone when the number was taken meanwhile.
-            for (int waited = 0; waited < 10000; waited += 50) {
-                if (wait_for(pid, 0) != -1) break;
-                if (fs::exists(socket)) {
-                    pid_ = pid;
-                    display_ = ":" + std::to_string(display);
-                    break;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            bool ended = false;
+            tvx_test::wait_until(
+                [&] {
+                    ended = wait_for(pid, 0) != -1;
+                    return ended || fs::exists(socket);
+                },
+                k_xvfb_start_wait);
+            if (!ended && fs::exists(socket)) {
+                pid_ = pid;
+                display_ = ":" + std::to_string(display);
+            } else if (!ended) {
+                stop(pid);
             }
-            if (pid_ <= 0 && wait_for(pid, 0) == -1) stop(pid);
         }
         return pid_ > 0;
     }

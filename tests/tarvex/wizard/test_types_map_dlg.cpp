@@ -7,6 +7,7 @@
 
 #include "common/types_map_dlg.h"
 #include "table_page_env.h"
+#include "tests/support/scratch_dir.h"
 
 using ui_automation::click;
 using ui_automation::queue_modal;
@@ -218,8 +219,8 @@ TEST_F(MappingDialog, ARowWithAnEmptyNameCannotBeLeft)
 
 TEST_F(MappingDialog, SizeFieldsFollowTheAttributesOfTheChosenType)
 {
-    const auto dir = std::filesystem::temp_directory_path() / ("tvx_typ_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const tvx_test::scratch_dir scratch("tvx_typ");
+    const auto dir = scratch.path();
     std::ofstream(dir / "ora.map") << "NUMBER:\n  - NUMBER\n  - FLOAT\n  - CHAR\nNVARCHAR2:\n  - NVARCHAR2\n";
     std::ofstream(dir / "ora.typ") << "NUMBER:\n  - precision\n  - Scale\nFLOAT:\n  - PRECISION\nCHAR:\n  - length\n";
     mapping_type_files::set_folder(dir.string());
@@ -238,7 +239,6 @@ TEST_F(MappingDialog, SizeFieldsFollowTheAttributesOfTheChosenType)
                   }),
               IDCANCEL);
     EXPECT_TRUE(driver->by_source.empty());
-    std::filesystem::remove_all(dir);
 }
 
 TEST_F(MappingDialog, AMissingTypeMapIsReportedAndNoDialogOpens)

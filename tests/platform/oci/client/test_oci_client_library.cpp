@@ -6,8 +6,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "platform/oci/oci_client_library.h"
+#include "tests/support/scratch_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -17,19 +19,15 @@ class ClientFolders : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        root = fs::temp_directory_path() / ("tvx_oci_lib_" + std::to_string(getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
+        scratch.emplace("tvx_oci_lib");
+        root = scratch->path();
         fs::create_directories(root / "home" / "lib");
         fs::create_directories(root / "a");
         fs::create_directories(root / "b");
     }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
+    void TearDown() override { scratch.reset(); }
     static void touch(const fs::path& p) { std::ofstream(p) << "x"; }
+    std::optional<tvx_test::scratch_dir> scratch;
     fs::path root;
 };
 
@@ -92,12 +90,12 @@ TEST(ClientLibrary, ALibraryWithoutAFunctionIsNamedAsUnusable)
 
 TEST(ClientLibrary, AFileThatDoesNotLoadIsNamedWithTheReason)
 {
-    const fs::path bad = fs::temp_directory_path() / ("tvx_oci_bad_" + std::to_string(getpid()) + ".so");
+    const tvx_test::scratch_dir scratch("tvx_oci_bad");
+    const fs::path bad = scratch.path() / "libbad.so";
     std::ofstream(bad) << "not a library";
     std::string problem;
     EXPECT_FALSE(oci_client_library::open(bad.string(), problem));
     EXPECT_EQ(problem.rfind("The Oracle client library " + bad.string() + " cannot be loaded: ", 0), 0u) << problem;
-    fs::remove(bad);
     EXPECT_FALSE(oci_client_library::open("/nonexistent/libclntsh.so", problem));
     EXPECT_NE(problem.find("/nonexistent/libclntsh.so cannot be loaded: "), std::string::npos) << problem;
 }

@@ -6,12 +6,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "ORA/ora_database.h"
 #include "ORA/ora_engine.h"
 #include "ORA/ora_exception.h"
 #include "ORA/ora_query_results.h"
 #include "platform/eora/eora_session.h"
+#include "tests/support/scratch_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -21,9 +23,8 @@ class OraEngineRoute : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        root = fs::temp_directory_path() / ("tvx_ora_route_" + std::to_string(getpid()) + "_" + name);
-        fs::remove_all(root);
+        scratch.emplace("tvx_ora_route");
+        root = scratch->path();
         for (const char* d : {"local", "remote"}) {
             fs::create_directories(root / d);
             eora::session::create_service((root / d / "ORCL.db").string(), "manager");
@@ -34,8 +35,7 @@ protected:
     void TearDown() override
     {
         unsetenv("TVX_OCI_TEST_DIR");
-        std::error_code ec;
-        fs::remove_all(root, ec);
+        scratch.reset();
     }
 
     std::vector<std::string> read_back(const char* folder, const std::string& sql)
@@ -56,6 +56,7 @@ protected:
         return out;
     }
 
+    std::optional<tvx_test::scratch_dir> scratch;
     fs::path root;
 };
 

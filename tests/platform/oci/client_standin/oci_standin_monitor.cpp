@@ -38,6 +38,7 @@ public:
         // A call refused for its handles never leaves the client.
         if (trip != standin_trip::none && status != OCI_INVALID_HANDLE) {
             ++counts_[static_cast<size_t>(trip)];
+            // The slow network a test asks for: the delay is the thing simulated.
             if (latency_.count() > 0) std::this_thread::sleep_for(latency_);
         }
         if (!tracing()) return;
