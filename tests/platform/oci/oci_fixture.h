@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -141,6 +142,38 @@ protected:
         ASSERT_EQ(c.connect(svc_dir.ds(), "system", "manager"), OCI_SUCCESS) << c.error();
         oci_test_clear_injections();
     }
+    void exec(const std::string& sql) { ASSERT_EQ(c.run(sql), 0) << sql << "\n" << c.error(); }
+};
+
+// The two backends of the OCI face: the embedded Oracle reached by its
+// folder, and the client library loaded at run time (the stand-in, which
+// serves the folder named by TVX_OCI_TEST_DIR).
+enum class oci_backend { embedded, client_library };
+
+inline std::string backend_name(const ::testing::TestParamInfo<oci_backend>& info)
+{
+    return info.param == oci_backend::embedded ? "Embedded" : "ClientLibrary";
+}
+
+// The cases every backend must answer alike.
+class OciFace : public ::testing::TestWithParam<oci_backend> {
+protected:
+    static constexpr const char* k_loaded_ds = "//127.0.0.1:1521/ORCL";
+
+    service_dir svc_dir;
+    client c;
+    void SetUp() override
+    {
+        if (GetParam() == oci_backend::client_library) {
+            ::setenv("TVX_OCI_LIBRARY", TVX_OCI_STANDIN, 1);
+            ::setenv("TVX_OCI_TEST_DIR", svc_dir.dir.c_str(), 1);
+        }
+        ASSERT_EQ(c.connect(ds(), "system", "manager"), OCI_SUCCESS) << c.error();
+        oci_test_clear_injections();
+    }
+    void TearDown() override { ::unsetenv("TVX_OCI_TEST_DIR"); }
+    // How the test's service is named to OCIServerAttach on this backend.
+    std::string ds() const { return GetParam() == oci_backend::embedded ? svc_dir.ds() : k_loaded_ds; }
     void exec(const std::string& sql) { ASSERT_EQ(c.run(sql), 0) << sql << "\n" << c.error(); }
 };
 

@@ -86,7 +86,7 @@ sb4 out_cb(void* ctx, OCIBind*, ub4, ub4, void** bufpp, ub4** alenpp, ub1* piece
 
 } // namespace
 
-TEST_F(OciTest, DescribeAnswersPerType)
+TEST_P(OciFace, DescribeAnswersPerType)
 {
     exec(
         "CREATE TABLE \"TYPES\" (\"V\" VARCHAR2(30) NOT NULL, \"NV\" NVARCHAR2(10), \"C\" CHAR(3), \"NC\" NCHAR(4), "
@@ -137,7 +137,7 @@ TEST_F(OciTest, DescribeAnswersPerType)
     EXPECT_EQ(d.scale, -127);
 }
 
-TEST_F(OciTest, InsertReturningRowidThenLobWrites)
+TEST_P(OciFace, InsertReturningRowidThenLobWrites)
 {
     exec("CREATE TABLE \"DOCS\" (\"ID\" NUMBER(5), \"BODY\" CLOB, \"PIC\" BLOB)");
     stmt ins(c,
@@ -234,7 +234,7 @@ TEST_F(OciTest, InsertReturningRowidThenLobWrites)
     EXPECT_EQ(ora, 1410);
 }
 
-TEST_F(OciTest, ArrayInsertWithBindsAndStaticRowids)
+TEST_P(OciFace, ArrayInsertWithBindsAndStaticRowids)
 {
     exec("CREATE TABLE \"ARR\" (\"I\" NUMBER(10), \"S\" NVARCHAR2(5), \"F\" BINARY_DOUBLE, \"D\" DATE)");
     stmt ins(c, "INSERT INTO \"ARR\" (\"I\", \"S\", \"F\", \"D\") VALUES(:1, :2, :3, :4) RETURNING ROWID INTO :5");
@@ -277,7 +277,7 @@ TEST_F(OciTest, ArrayInsertWithBindsAndStaticRowids)
     EXPECT_EQ(one[0][0], "3");
 }
 
-TEST_F(OciTest, FetchIntoIntegersTimestampsAndTruncation)
+TEST_P(OciFace, FetchIntoIntegersTimestampsAndTruncation)
 {
     exec("CREATE TABLE \"F\" (\"N\" NUMBER(10), \"T\" TIMESTAMP(3), \"S\" VARCHAR2(20))");
     exec(

@@ -9,7 +9,7 @@
 
 using namespace oci_test;
 
-TEST_F(OciTest, NumbersSortAndCompareAsNumbers)
+TEST_P(OciFace, NumbersSortAndCompareAsNumbers)
 {
     exec("CREATE TABLE \"N\" (\"V\" NUMBER)");
     for (const char* v : {"10", "2.5", "-0.75", "123456789012.5", "1e100"})
@@ -117,7 +117,7 @@ TEST(OciSettings, IdentifierLimitCanBeRaised)
     EXPECT_EQ(c.run("CREATE TABLE \"" + std::string(129, 'U') + "\" (\"A\" NUMBER)"), 972);
 }
 
-TEST_F(OciTest, ParseOnlyChecksAndRunsNothing)
+TEST_P(OciFace, ParseOnlyChecksAndRunsNothing)
 {
     exec("CREATE TABLE \"P\" (\"V\" NUMBER)");
     EXPECT_EQ(c.run("SELECT \"V\" FROM \"P\" ORDER BY 1", OCI_PARSE_ONLY), 0);

@@ -61,7 +61,7 @@ std::string hex(const std::string& b)
     return out;
 }
 
-TEST_F(OciTest, LobsOfEachRowLandInTheRowAndColumnItsQueryNames)
+TEST_P(OciFace, LobsOfEachRowLandInTheRowAndColumnItsQueryNames)
 {
     exec("CREATE TABLE T (ID NUMBER(5), B BLOB, C CLOB)");
     for (int i = 0; i < 40; ++i) exec("INSERT INTO T VALUES (" + std::to_string(i) + ", EMPTY_BLOB(), EMPTY_CLOB())");
@@ -75,7 +75,7 @@ TEST_F(OciTest, LobsOfEachRowLandInTheRowAndColumnItsQueryNames)
     // Another client re-creates the table with its columns in another order.
     {
         client other;
-        ASSERT_EQ(other.connect(svc_dir.ds(), "system", "manager"), OCI_SUCCESS) << other.error();
+        ASSERT_EQ(other.connect(ds(), "system", "manager"), OCI_SUCCESS) << other.error();
         ASSERT_EQ(other.run("DROP TABLE T"), 0) << other.error();
         ASSERT_EQ(other.run("CREATE TABLE T (C CLOB, ID NUMBER(5), B BLOB)"), 0) << other.error();
         for (int i = 0; i < 40; ++i)
@@ -96,7 +96,7 @@ TEST_F(OciTest, LobsOfEachRowLandInTheRowAndColumnItsQueryNames)
                  i % 2 ? "C" + std::to_string(i) : "B" + std::to_string(i)},
                 i % 2 == 1);
     client reader;
-    ASSERT_EQ(reader.connect(svc_dir.ds(), "system", "manager"), OCI_SUCCESS) << reader.error();
+    ASSERT_EQ(reader.connect(ds(), "system", "manager"), OCI_SUCCESS) << reader.error();
     const auto back = reader.rows("SELECT ID, B, C FROM T ORDER BY ID");
     ASSERT_EQ(back.size(), 40u);
     for (int i = 0; i < 40; ++i) {

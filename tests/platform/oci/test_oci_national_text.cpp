@@ -45,7 +45,7 @@ struct latin1_service : tvx_test::eora_service_folder {
 
 } // namespace
 
-TEST_F(OciTest, NationalLiteralIsTextAndTheLiteralLimitIs4000Bytes)
+TEST_P(OciFace, NationalLiteralIsTextAndTheLiteralLimitIs4000Bytes)
 {
     exec("CREATE TABLE \"T\" (\"V\" VARCHAR2(4000), \"NV\" NVARCHAR2(2000))");
     exec("INSERT INTO \"T\" (\"NV\") VALUES(N'" + k_mixed + "')");

@@ -4,7 +4,7 @@
 
 using namespace oci_test;
 
-TEST_F(OciTest, CreateInsertSelect)
+TEST_P(OciFace, CreateInsertSelect)
 {
     exec("CREATE USER \"APP\" identified externally");
     exec("ALTER USER \"APP\" quota unlimited on \"USERS\"");
