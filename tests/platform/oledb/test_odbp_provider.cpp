@@ -365,271 +365,6 @@ TEST_F(Provider, UnregisteredProviderIsNotInstalled)
     EXPECT_TRUE(tvx_com_is_registered(CLSID_SQLNCLI11));
 }
 
-TEST_F(Provider, CommandsReturnTextAndBytesWithNullAndTruncation)
-{
-    com_ptr<IDBInitialize> d;
-    ASSERT_EQ(native(&d.p, L"sa", L"secret", L"Shop"), S_OK);
-    com_ptr<IOpenRowset> s;
-    session(d.p, &s.p);
-    com_ptr<IRowset> rs;
-    ASSERT_EQ(execute(s.p, L"SELECT Id, Name, Price, Blob, Note, Day, At, Tag, Doc FROM Items ORDER BY Id", &rs.p),
-              S_OK);
-    std::vector<DBCOLUMNINFO> cols;
-    auto rows = read(rs.p, 400, &cols);
-    ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(cols[0].wType, DBTYPE_I4);
-    EXPECT_EQ(cols[1].wType, DBTYPE_WSTR);
-    EXPECT_EQ(cols[1].ulColumnSize, 20u);
-    EXPECT_EQ(cols[1].dwFlags & DBCOLUMNFLAGS_ISNULLABLE, 0u);
-    EXPECT_EQ(cols[2].wType, DBTYPE_NUMERIC);
-    EXPECT_EQ(cols[2].bPrecision, 10);
-    EXPECT_EQ(cols[2].bScale, 2);
-    EXPECT_NE(cols[2].dwFlags & DBCOLUMNFLAGS_ISNULLABLE, 0u);
-    EXPECT_EQ(cols[3].wType, DBTYPE_BYTES);
-    EXPECT_EQ(cols[4].ulColumnSize, 0xFFFFFFFFu);
-    EXPECT_EQ(cols[5].wType, DBTYPE_DBDATE);
-    EXPECT_EQ(cols[6].wType, DBTYPE_DBTIME2);
-    EXPECT_EQ(cols[7].wType, DBTYPE_GUID);
-    EXPECT_EQ(cols[8].wType, DBTYPE_XML);
-    EXPECT_EQ(rows[0][0].text, L"1");
-    EXPECT_EQ(rows[0][1].text, L"Käse");
-    EXPECT_EQ(rows[0][1].length, 4 * sizeof(WCHAR));
-    EXPECT_EQ(rows[0][2].text, L"12.50");
-    EXPECT_EQ(rows[0][3].bytes, std::string("\x01\x02\xFF", 3));
-    EXPECT_EQ(rows[0][3].length, 3u);
-    EXPECT_EQ(rows[0][4].status, DBSTATUS_S_ISNULL);
-    EXPECT_EQ(rows[0][5].text, L"2001-01-31");
-    EXPECT_EQ(rows[0][6].text, L"10:20:30.123");
-    EXPECT_EQ(rows[0][7].text, L"{6F9619FF-8B86-D011-B42D-00C04FC964FF}");
-    EXPECT_EQ(rows[0][8].text, L"<a/>");
-    EXPECT_EQ(rows[1][2].status, DBSTATUS_S_ISNULL);
-
-    // a value area too small for the text: truncated, NUL-terminated, full length reported
-    rs->RestartPosition(DB_NULL_HCHAPTER);
-    auto small = read(rs.p, 3 * sizeof(WCHAR));
-    EXPECT_EQ(small[0][1].status, DBSTATUS_S_TRUNCATED);
-    EXPECT_EQ(small[0][1].text, L"Kä");
-    EXPECT_EQ(small[0][1].length, 4 * sizeof(WCHAR));
-    EXPECT_EQ(small[0][0].status, DBSTATUS_S_OK);
-}
-
-TEST_F(Provider, GenericModeReportsNewDateTypesAsText)
-{
-    com_ptr<IDBInitialize> g;
-    ASSERT_EQ(generic(&g.p, L";Initial Catalog=Shop;User Id=sa;Password=secret;"), S_OK);
-    com_ptr<IOpenRowset> s;
-    session(g.p, &s.p);
-    com_ptr<IRowset> rs;
-    ASSERT_EQ(execute(s.p, L"SELECT Day, At, Doc FROM Items", &rs.p), S_OK);
-    std::vector<DBCOLUMNINFO> cols;
-    auto rows = read(rs.p, 400, &cols);
-    EXPECT_EQ(cols[0].wType, DBTYPE_WSTR);
-    EXPECT_EQ(cols[1].wType, DBTYPE_WSTR);
-    EXPECT_EQ(cols[2].wType, DBTYPE_WSTR);
-    EXPECT_EQ(rows[0][0].text, L"2001-01-31");
-}
-
-TEST_F(Provider, OpenRowsetByNameAndMissingTables)
-{
-    com_ptr<IDBInitialize> d;
-    ASSERT_EQ(native(&d.p, L"sa", L"secret", L"Shop"), S_OK);
-    com_ptr<IOpenRowset> s;
-    session(d.p, &s.p);
-    for (const wchar_t* name : {L"Items", L"[dbo].[Items]"}) {
-        DBID id{};
-        id.eKind = DBKIND_NAME;
-        std::wstring n = name;
-        id.uName.pwszName = n.data();
-        com_ptr<IRowset> rs;
-        ASSERT_EQ(s->OpenRowset(nullptr, &id, nullptr, IID_IRowset, 0, nullptr, rs.unk()), S_OK) << n.size();
-        EXPECT_EQ(read(rs.p).size(), 2u);
-    }
-    DBID id{};
-    id.eKind = DBKIND_NAME;
-    std::wstring n = L"Nope";
-    id.uName.pwszName = n.data();
-    com_ptr<IRowset> rs;
-    EXPECT_EQ(s->OpenRowset(nullptr, &id, nullptr, IID_IRowset, 0, nullptr, rs.unk()), DB_E_NOTABLE);
-    first_error e = take_error();
-    EXPECT_EQ(e.native, 208);
-    EXPECT_EQ(e.description, L"Invalid object name 'Nope'.");
-}
-
-TEST_F(Provider, SeveralRowsetsOfOneSessionAtOnce)
-{
-    com_ptr<IDBInitialize> d;
-    ASSERT_EQ(native(&d.p, L"sa", L"secret", L"Shop"), S_OK);
-    com_ptr<IOpenRowset> s;
-    session(d.p, &s.p);
-    com_ptr<IRowset> a, b;
-    ASSERT_EQ(execute(s.p, L"SELECT Name FROM Items ORDER BY Id", &a.p), S_OK);
-    ASSERT_EQ(execute(s.p, L"SELECT COUNT(*) FROM Items", &b.p), S_OK);
-    EXPECT_EQ(read(b.p)[0][0].text, L"2");
-    EXPECT_EQ(read(a.p)[1][0].text, L"Brot");
-}
-
-TEST_F(Provider, CatalogStatementsOfTheReader)
-{
-    com_ptr<IDBInitialize> d;
-    ASSERT_EQ(native(&d.p, L"sa", L"secret", L"Shop"), S_OK);
-    com_ptr<IOpenRowset> s;
-    session(d.p, &s.p);
-    EXPECT_EQ(query(s.p, L"SELECT @@VERSION")[0][0].rfind(L"Microsoft SQL Server 2022", 0), 0u);
-    auto dbs = query(s.p, L"SELECT name from master.sys.databases ORDER BY name");
-    ASSERT_EQ(dbs.size(), 5u);
-    EXPECT_EQ(dbs[0][0], L"master");
-    EXPECT_EQ(dbs[2][0], L"msdb");
-    EXPECT_EQ(dbs[3][0], L"Shop");
-    auto cols = query(s.p,
-                      L"select table_name, column_name, data_type from INFORMATION_SCHEMA.COLUMNS where "
-                      L"table_schema='dbo' and table_name not in ('sysalternates','sysconstraints','syssegments')");
-    ASSERT_EQ(cols.size(), 12u);
-    EXPECT_EQ(cols[6][1], L"Day");
-    EXPECT_EQ(cols[6][2], L"date");
-    EXPECT_EQ(cols[7][2], L"time");
-    auto ident =
-        query(s.p,
-              L"SELECT NAME AS COLUMNNAME,CAST(LAST_VALUE AS INT),CAST(INCREMENT_VALUE AS INT) FROM "
-              L"SYS.IDENTITY_COLUMNS WHERE OBJECT_NAME(OBJECT_ID)='Items' AND OBJECT_SCHEMA_NAME(OBJECT_ID)='dbo'");
-    ASSERT_EQ(ident.size(), 1u);
-    EXPECT_EQ(ident[0], (std::vector<std::wstring>{L"Id", L"2", L"1"}));
-    auto spc = query(s.p, L"EXEC sp_columns @table_name=[Items], @table_owner=[dbo]");
-    ASSERT_EQ(spc.size(), 10u);
-    ASSERT_EQ(spc[0].size(), 19u);
-    EXPECT_EQ(spc[0][5], L"int identity");
-    EXPECT_EQ(spc[2][5], L"decimal");
-    EXPECT_EQ(spc[2][6], L"10");
-    EXPECT_EQ(spc[2][8], L"2");
-    EXPECT_EQ(spc[2][12], L"((0))");
-    EXPECT_EQ(spc[3][12], L"(getdate())");
-    EXPECT_EQ(spc[1][12], L"<NULL>");
-    EXPECT_EQ(query(s.p, L"EXEC sp_columns @table_name=[It%]").size(), 10u); // a LIKE pattern, as on the server
-    auto spt = query(s.p, L"exec sp_tables @table_owner='dbo', @table_type=\"'TABLE'\"");
-    ASSERT_EQ(spt.size(), 2u);
-    EXPECT_EQ(spt[0][2], L"Items");
-    EXPECT_EQ(spt[0][3], L"TABLE");
-    EXPECT_EQ(query(s.p, L"SELECT COUNT(*) FROM (SELECT Name, Price FROM Items) as query")[0][0], L"2");
-}
-
-TEST_F(Provider, DerivedTablesAreRefusedAsOnTheServer)
-{
-    com_ptr<IDBInitialize> d;
-    ASSERT_EQ(native(&d.p, L"sa", L"secret", L"Shop"), S_OK);
-    com_ptr<IOpenRowset> s;
-    session(d.p, &s.p);
-    const std::pair<const wchar_t*, LONG> cases[] = {
-        {L"SELECT COUNT(*) FROM (SELECT Name FROM Items ORDER BY Name) as query", 1033},
-        {L"SELECT COUNT(*) FROM (SELECT Price * 2 FROM Items) as query", 8155},
-        {L"SELECT COUNT(*) FROM (SELECT Name, Name FROM Items) as query", 8156},
-        {L"SELECT COUNT(*) FROM (SELECT * FROM Items a JOIN Items b ON a.Id = b.Id) as query", 8156},
-        {L"SELEC Name FROM Items", 102},
-        {L"SELECT Nope FROM Items", 207},
-        {L"SELECT * FROM Nope", 208}};
-    for (auto& [sql, native_no] : cases) {
-        com_ptr<IRowset> rs;
-        HRESULT hr = execute(s.p, sql, &rs.p);
-        EXPECT_TRUE(FAILED(hr)) << native_no;
-        first_error e = take_error();
-        if (native_no) {
-            EXPECT_EQ(e.native, native_no) << std::string(e.description.begin(), e.description.end());
-        }
-    }
-    com_ptr<IRowset> ok;
-    EXPECT_EQ(execute(s.p, L"SELECT COUNT(*) FROM (SELECT TOP 1 Name FROM Items ORDER BY Name) as query", &ok.p), S_OK);
-}
-
-TEST_F(Provider, ErrorRecordsCarryNativeNumbers)
-{
-    com_ptr<IDBInitialize> d;
-    ASSERT_EQ(native(&d.p, L"sa", L"secret", L"Shop"), S_OK);
-    com_ptr<IOpenRowset> s;
-    session(d.p, &s.p);
-    EXPECT_EQ(execute(s.p, L"INSERT INTO Items(Name) VALUES (N'Brot')", nullptr), DB_E_INTEGRITYVIOLATION);
-    first_error e = take_error();
-    EXPECT_EQ(e.minor, 2601u);
-    EXPECT_EQ(execute(s.p, L"SET IDENTITY_INSERT Items ON; INSERT INTO Items(Id, Name) VALUES (1, N'X')", nullptr),
-              DB_E_INTEGRITYVIOLATION);
-    e = take_error();
-    EXPECT_EQ(e.minor, 2627u);
-    EXPECT_EQ(e.sqlstate, L"23000");
-    EXPECT_NE(e.description.find(L"PK_Items"), std::wstring::npos);
-    EXPECT_EQ(execute(s.p, L"INSERT INTO Lines VALUES (99, 1)", nullptr), DB_E_INTEGRITYVIOLATION);
-    EXPECT_EQ(take_error().minor, 547u);
-    EXPECT_EQ(execute(s.p, L"SET IDENTITY_INSERT Lines ON", nullptr), DB_E_ERRORSINCOMMAND);
-    EXPECT_EQ(take_error().native, 8106);
-    EXPECT_EQ(execute(s.p, L"CREATE TABLE T2 (Id int IDENTITY NOT NULL); SET IDENTITY_INSERT T2 ON", nullptr),
-              DB_E_ERRORSINCOMMAND);
-    EXPECT_EQ(take_error().native, 8107); // Items is still ON in this session
-    EXPECT_EQ(execute(s.p, L"INSERT INTO Items(Name) VALUES (N'a very long name that does not fit')", nullptr),
-              DB_E_ERRORSINCOMMAND);
-    EXPECT_EQ(take_error().native, 8152);
-    EXPECT_EQ(execute(s.p, L"INSERT INTO Items(Name, Price) VALUES (N'n', 'abc')", nullptr), DB_E_CANTCONVERTVALUE);
-    EXPECT_EQ(execute(s.p, L"INSERT INTO Items(Name, Price) VALUES (N'n', 123456789012)", nullptr), DB_E_DATAOVERFLOW);
-    mssx_fail_next("DELETE FROM Lines", 1205, "Transaction was deadlocked.");
-    DBROWCOUNT n = -7;
-    EXPECT_EQ(execute(s.p, L"DELETE FROM Lines WHERE ItemId = 1", nullptr, &n), DB_E_ERRORSINCOMMAND);
-    EXPECT_EQ(take_error().native, 1205);
-    EXPECT_EQ(execute(s.p, L"UPDATE Items SET Price = 1 WHERE Id = 2", nullptr, &n), S_OK);
-    EXPECT_EQ(n, 1);
-}
-
-TEST_F(Provider, SchemaRowsetsWithRestrictions)
-{
-    com_ptr<IDBInitialize> d;
-    ASSERT_EQ(native(&d.p, L"sa", L"secret", L"Shop"), S_OK);
-    com_ptr<IOpenRowset> s;
-    session(d.p, &s.p);
-    com_ptr<IDBSchemaRowset> sr;
-    ASSERT_EQ(s->QueryInterface(IID_IDBSchemaRowset, sr.out()), S_OK);
-    auto get = [&](REFGUID g, std::vector<const wchar_t*> r) {
-        std::vector<VARIANT> v(r.size());
-        for (size_t i = 0; i < r.size(); ++i) {
-            VariantInit(&v[i]);
-            if (r[i]) {
-                v[i].vt = VT_BSTR;
-                v[i].bstrVal = SysAllocString(r[i]);
-            }
-        }
-        com_ptr<IRowset> rs;
-        EXPECT_EQ(sr->GetRowset(nullptr, g, static_cast<ULONG>(v.size()), v.data(), IID_IRowset, 0, nullptr, rs.unk()),
-                  S_OK);
-        for (auto& x : v) VariantClear(&x);
-        std::vector<DBCOLUMNINFO> cols;
-        auto rows = read(rs.p, 400, &cols);
-        return std::make_pair(cols.size(), rows);
-    };
-    auto [tc, tables] = get(DBSCHEMA_TABLES, {nullptr, L"dbo", nullptr, L"TABLE"});
-    EXPECT_EQ(tc, 9u);
-    ASSERT_GE(tables.size(), 2u);
-    EXPECT_EQ(tables[0][2].text, L"Items");
-    EXPECT_EQ(tables[0][3].text, L"TABLE");
-    auto [pc, pks] = get(DBSCHEMA_PRIMARY_KEYS, {nullptr, L"dbo", L"Items"});
-    EXPECT_EQ(pc, 8u);
-    ASSERT_EQ(pks.size(), 1u);
-    EXPECT_EQ(pks[0][3].text, L"Id");
-    EXPECT_EQ(pks[0][7].text, L"PK_Items");
-    auto [fc, fks] = get(DBSCHEMA_FOREIGN_KEYS, {nullptr, L"dbo", L"Items", nullptr, nullptr, nullptr});
-    EXPECT_EQ(fc, 18u);
-    ASSERT_EQ(fks.size(), 1u);
-    EXPECT_EQ(fks[0][2].text, L"Items");
-    EXPECT_EQ(fks[0][8].text, L"Lines");
-    EXPECT_EQ(fks[0][9].text, L"ItemId");
-    EXPECT_EQ(fks[0][14].text, L"CASCADE");
-    EXPECT_EQ(fks[0][13].text, L"NO ACTION");
-    EXPECT_EQ(fks[0][15].text, L"PK_Items");
-    auto [ic, idx] = get(DBSCHEMA_INDEXES, {nullptr, L"dbo", nullptr, nullptr, L"Items"});
-    EXPECT_EQ(ic, 25u);
-    ASSERT_EQ(idx.size(), 2u);
-    EXPECT_EQ(idx[0][5].text, L"PK_Items");
-    EXPECT_EQ(idx[0][6].text, L"1");
-    EXPECT_EQ(idx[1][5].text, L"UX_Items_Name");
-    EXPECT_EQ(idx[1][6].text, L"0");
-    EXPECT_EQ(idx[1][7].text, L"1");
-    EXPECT_EQ(idx[1][17].text, L"Name");
-    auto [nc, none] = get(DBSCHEMA_TABLES, {nullptr, L"nobody", nullptr, L"TABLE"});
-    EXPECT_TRUE(none.empty());
-}
-
 TEST_F(Provider, CreateTableAndFastLoad)
 {
     com_ptr<IDBInitialize> d;
@@ -871,116 +606,6 @@ TEST_F(Provider, FastLoadTakesOverStreams)
 // unchanged, whether the table leaves them in storage (opened as a table) or the
 // row holds them (a query): empty, short, longer than the provider's piece of
 // the server's storage, with characters of every UTF-8 length cut anywhere.
-TEST_F(Provider, LongValuesReadThroughStreamsInAnyPieces)
-{
-    std::wstring long_text;
-    for (size_t i = 0; long_text.size() < 300000; ++i)
-        long_text += (i % 5 == 0)   ? L"\u00e9"
-                     : (i % 5 == 1) ? L"\u20ac"
-                     : (i % 5 == 2) ? L"\U0001F600"
-                     : (i % 5 == 3) ? L"a"
-                                    : L"\n";
-    std::string long_bytes(600001, '\0');
-    for (size_t i = 0; i < long_bytes.size(); ++i) long_bytes[i] = static_cast<char>((i % 3) ? i * 13 : 0);
-    const std::vector<std::pair<std::optional<std::wstring>, std::optional<std::string>>> values = {
-        {L"", std::string()},
-        {L"Gr\u00fc\u00dfe \U0001F600", std::string("\0\x01\0", 3)},
-        {long_text, long_bytes},
-        {std::nullopt, std::nullopt},
-        {L"x", std::string(1, '\0')}};
-    {
-        mssx_connection c(server->dir, server->sa("Shop"));
-        ASSERT_TRUE(c.execute("CREATE TABLE Longs (Id int NOT NULL, T nvarchar(max) NULL, B varbinary(max) NULL)")
-                        .errors.empty());
-        for (size_t i = 0; i < values.size(); ++i) {
-            const mssx_value t = values[i].first ? mssx_value(odbp_narrow(*values[i].first)) : mssx_value();
-            const mssx_value bytes = values[i].second ? mssx_value(mssx_blob{*values[i].second}) : mssx_value();
-            const std::vector<std::optional<mssx_value>> row{mssx_value(int64_t(i)), t, bytes};
-            c.bulk_insert("[Longs]", row, true);
-        }
-    }
-    com_ptr<IDBInitialize> d;
-    ASSERT_EQ(native(&d.p, L"sa", L"secret", L"Shop"), S_OK);
-    com_ptr<IOpenRowset> s;
-    session(d.p, &s.p);
-    for (bool as_table : {true, false}) {
-        com_ptr<IRowset> rs;
-        if (as_table) {
-            DBID id{};
-            id.eKind = DBKIND_NAME;
-            std::wstring n = L"Longs";
-            id.uName.pwszName = n.data();
-            ASSERT_EQ(s->OpenRowset(nullptr, &id, nullptr, IID_IRowset, 0, nullptr, rs.unk()), S_OK);
-        } else {
-            ASSERT_EQ(execute(s.p, L"SELECT Id, T, B FROM Longs", &rs.p), S_OK);
-        }
-        DBOBJECT obj{STGM_READ, IID_ISequentialStream};
-        DBBINDING b[2]{};
-        for (int i = 0; i < 2; ++i) {
-            b[i].iOrdinal = static_cast<DBORDINAL>(i + 2);
-            b[i].obStatus = static_cast<DBBYTEOFFSET>(i * 32);
-            b[i].obLength = static_cast<DBBYTEOFFSET>(i * 32 + 8);
-            b[i].obValue = static_cast<DBBYTEOFFSET>(i * 32 + 16);
-            b[i].dwPart = DBPART_VALUE | DBPART_LENGTH | DBPART_STATUS;
-            b[i].pObject = &obj;
-            b[i].cbMaxLen = sizeof(IUnknown*);
-            b[i].wType = DBTYPE_IUNKNOWN;
-        }
-        com_ptr<IAccessor> acc;
-        rs->QueryInterface(IID_IAccessor, acc.out());
-        HACCESSOR h = 0;
-        ASSERT_EQ(acc->CreateAccessor(DBACCESSOR_ROWDATA, 2, b, 0, &h, nullptr), S_OK);
-        size_t row_no = 0;
-        for (;;) {
-            HROW handle = 0;
-            HROW* ph = &handle;
-            DBCOUNTITEM got = 0;
-            rs->GetNextRows(DB_NULL_HCHAPTER, 0, 1, &got, &ph);
-            if (got == 0) break;
-            ASSERT_LT(row_no, values.size());
-            BYTE buf[64]{};
-            ASSERT_EQ(rs->GetData(handle, h, buf), S_OK);
-            for (int i = 0; i < 2; ++i) {
-                DBSTATUS st = 0;
-                DBLENGTH len = 0;
-                std::memcpy(&st, buf + b[i].obStatus, sizeof st);
-                std::memcpy(&len, buf + b[i].obLength, sizeof len);
-                const bool is_null = i == 0 ? !values[row_no].first : !values[row_no].second;
-                if (is_null) {
-                    EXPECT_EQ(st, DBSTATUS_S_ISNULL) << row_no;
-                    continue;
-                }
-                ASSERT_EQ(st, DBSTATUS_S_OK) << row_no;
-                ISequentialStream* stream = nullptr;
-                std::memcpy(&stream, buf + b[i].obValue, sizeof stream);
-                ASSERT_NE(stream, nullptr);
-                // Pieces that cut characters and the provider's own pieces anywhere.
-                const ULONG piece = i == 0 ? 4 * 1021 : 4093;
-                std::string all, part(piece, '\0');
-                for (ULONG n = piece; n == piece;) {
-                    n = 0;
-                    ASSERT_TRUE(SUCCEEDED(stream->Read(part.data(), piece, &n)));
-                    all.append(part.data(), n);
-                }
-                stream->Release();
-                if (i == 0) {
-                    const std::wstring want = *values[row_no].first;
-                    EXPECT_EQ(len, want.size() * sizeof(WCHAR)) << row_no << (as_table ? " table" : " query");
-                    EXPECT_TRUE(all ==
-                                std::string(reinterpret_cast<const char*>(want.data()), want.size() * sizeof(WCHAR)))
-                        << row_no << (as_table ? " table" : " query");
-                } else {
-                    EXPECT_EQ(len, values[row_no].second->size()) << row_no;
-                    EXPECT_TRUE(all == *values[row_no].second) << row_no << (as_table ? " table" : " query");
-                }
-            }
-            rs->ReleaseRows(1, &handle, nullptr, nullptr, nullptr);
-            ++row_no;
-        }
-        EXPECT_EQ(row_no, values.size());
-        acc->ReleaseAccessor(h, nullptr);
-    }
-}
 
 TEST_F(Provider, TableRowsArriveAsReadWhileTheSessionRunsOtherStatements)
 {
@@ -1060,22 +685,6 @@ TEST_F(Provider, TableRowsArriveAsReadWhileTheSessionRunsOtherStatements)
     query(s.p, L"DROP TABLE Many");
 }
 
-TEST_F(Provider, AResultIsReadWholeBeforeTheNextStatementOfItsBatch)
-{
-    com_ptr<IDBInitialize> d;
-    ASSERT_EQ(native(&d.p, L"sa", L"secret", L"Shop"), S_OK);
-    com_ptr<IOpenRowset> s;
-    session(d.p, &s.p);
-    query(s.p, L"CREATE TABLE Gone (N int NOT NULL)");
-    query(s.p, L"INSERT INTO Gone VALUES (1), (2), (3)");
-    // the rows the first statement selected, though the second removes them
-    auto rows = query(s.p, L"SELECT N FROM Gone ORDER BY N; DELETE FROM Gone");
-    ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[2][0], L"3");
-    EXPECT_TRUE(query(s.p, L"SELECT N FROM Gone").empty());
-    query(s.p, L"DROP TABLE Gone");
-}
-
 // The same server through its TDS endpoint, reached with the provider's ODBC
 // backend (unixODBC and FreeTDS over the loopback address).
 class ProviderOverOdbc : public Provider {
@@ -1132,6 +741,23 @@ INSERT INTO AllTypes (Id) VALUES (2)
 
     static inline std::unique_ptr<tds_listener> listener;
     static inline std::thread serving;
+};
+
+// The cases the provider answers alike on the embedded server and through
+// the ODBC route to the TDS endpoint.
+enum class provider_route { embedded, odbc };
+
+class ProviderRoutes : public ProviderOverOdbc, public ::testing::WithParamInterface<provider_route> {
+protected:
+    void SetUp() override
+    {
+        network_ds_ = over_network;
+        if (GetParam() == provider_route::embedded) over_network.clear();
+    }
+    void TearDown() override { over_network = network_ds_; }
+
+private:
+    std::wstring network_ds_;
 };
 
 TEST_F(ProviderOverOdbc, LoginFailuresCarryTheServersNumbers)
@@ -1336,3 +962,400 @@ TEST_F(ProviderOverOdbc, SqlServerAsATargetWritesThroughTheEndpoint)
     EXPECT_EQ(mssx_cell(r, 2, 0), "8");
     EXPECT_EQ(mssx_cell(r, 2, 1), "Größe");
 }
+
+TEST_P(ProviderRoutes, CommandsReturnTextAndBytesWithNullAndTruncation)
+{
+    com_ptr<IDBInitialize> d;
+    ASSERT_EQ(native(&d.p, L"sa", L"secret", L"Shop"), S_OK);
+    com_ptr<IOpenRowset> s;
+    session(d.p, &s.p);
+    com_ptr<IRowset> rs;
+    ASSERT_EQ(execute(s.p, L"SELECT Id, Name, Price, Blob, Note, Day, At, Tag, Doc FROM Items ORDER BY Id", &rs.p),
+              S_OK);
+    std::vector<DBCOLUMNINFO> cols;
+    auto rows = read(rs.p, 400, &cols);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(cols[0].wType, DBTYPE_I4);
+    EXPECT_EQ(cols[1].wType, DBTYPE_WSTR);
+    EXPECT_EQ(cols[1].ulColumnSize, 20u);
+    EXPECT_EQ(cols[1].dwFlags & DBCOLUMNFLAGS_ISNULLABLE, 0u);
+    EXPECT_EQ(cols[2].wType, DBTYPE_NUMERIC);
+    EXPECT_EQ(cols[2].bPrecision, 10);
+    EXPECT_EQ(cols[2].bScale, 2);
+    EXPECT_NE(cols[2].dwFlags & DBCOLUMNFLAGS_ISNULLABLE, 0u);
+    EXPECT_EQ(cols[3].wType, DBTYPE_BYTES);
+    EXPECT_EQ(cols[4].ulColumnSize, 0xFFFFFFFFu);
+    EXPECT_EQ(cols[5].wType, DBTYPE_DBDATE);
+    EXPECT_EQ(cols[6].wType, DBTYPE_DBTIME2);
+    EXPECT_EQ(cols[7].wType, DBTYPE_GUID);
+    EXPECT_EQ(cols[8].wType, DBTYPE_XML);
+    EXPECT_EQ(rows[0][0].text, L"1");
+    EXPECT_EQ(rows[0][1].text, L"Käse");
+    EXPECT_EQ(rows[0][1].length, 4 * sizeof(WCHAR));
+    EXPECT_EQ(rows[0][2].text, L"12.50");
+    EXPECT_EQ(rows[0][3].bytes, std::string("\x01\x02\xFF", 3));
+    EXPECT_EQ(rows[0][3].length, 3u);
+    EXPECT_EQ(rows[0][4].status, DBSTATUS_S_ISNULL);
+    EXPECT_EQ(rows[0][5].text, L"2001-01-31");
+    EXPECT_EQ(rows[0][6].text, L"10:20:30.123");
+    EXPECT_EQ(rows[0][7].text, L"{6F9619FF-8B86-D011-B42D-00C04FC964FF}");
+    EXPECT_EQ(rows[0][8].text, L"<a/>");
+    EXPECT_EQ(rows[1][2].status, DBSTATUS_S_ISNULL);
+
+    // a value area too small for the text: truncated, NUL-terminated, full length reported
+    rs->RestartPosition(DB_NULL_HCHAPTER);
+    auto small = read(rs.p, 3 * sizeof(WCHAR));
+    EXPECT_EQ(small[0][1].status, DBSTATUS_S_TRUNCATED);
+    EXPECT_EQ(small[0][1].text, L"Kä");
+    EXPECT_EQ(small[0][1].length, 4 * sizeof(WCHAR));
+    EXPECT_EQ(small[0][0].status, DBSTATUS_S_OK);
+}
+
+TEST_P(ProviderRoutes, OpenRowsetByNameAndMissingTables)
+{
+    com_ptr<IDBInitialize> d;
+    ASSERT_EQ(native(&d.p, L"sa", L"secret", L"Shop"), S_OK);
+    com_ptr<IOpenRowset> s;
+    session(d.p, &s.p);
+    for (const wchar_t* name : {L"Items", L"[dbo].[Items]"}) {
+        DBID id{};
+        id.eKind = DBKIND_NAME;
+        std::wstring n = name;
+        id.uName.pwszName = n.data();
+        com_ptr<IRowset> rs;
+        ASSERT_EQ(s->OpenRowset(nullptr, &id, nullptr, IID_IRowset, 0, nullptr, rs.unk()), S_OK) << n.size();
+        EXPECT_EQ(read(rs.p).size(), 2u);
+    }
+    DBID id{};
+    id.eKind = DBKIND_NAME;
+    std::wstring n = L"Nope";
+    id.uName.pwszName = n.data();
+    com_ptr<IRowset> rs;
+    EXPECT_EQ(s->OpenRowset(nullptr, &id, nullptr, IID_IRowset, 0, nullptr, rs.unk()), DB_E_NOTABLE);
+    first_error e = take_error();
+    EXPECT_EQ(e.native, 208);
+    EXPECT_EQ(e.description, L"Invalid object name 'Nope'.");
+}
+
+TEST_P(ProviderRoutes, SeveralRowsetsOfOneSessionAtOnce)
+{
+    com_ptr<IDBInitialize> d;
+    ASSERT_EQ(native(&d.p, L"sa", L"secret", L"Shop"), S_OK);
+    com_ptr<IOpenRowset> s;
+    session(d.p, &s.p);
+    com_ptr<IRowset> a, b;
+    ASSERT_EQ(execute(s.p, L"SELECT Name FROM Items ORDER BY Id", &a.p), S_OK);
+    ASSERT_EQ(execute(s.p, L"SELECT COUNT(*) FROM Items", &b.p), S_OK);
+    EXPECT_EQ(read(b.p)[0][0].text, L"2");
+    EXPECT_EQ(read(a.p)[1][0].text, L"Brot");
+}
+
+TEST_P(ProviderRoutes, ErrorRecordsCarryNativeNumbers)
+{
+    com_ptr<IDBInitialize> d;
+    ASSERT_EQ(native(&d.p, L"sa", L"secret", L"Shop"), S_OK);
+    com_ptr<IOpenRowset> s;
+    session(d.p, &s.p);
+    EXPECT_EQ(execute(s.p, L"INSERT INTO Items(Name) VALUES (N'Brot')", nullptr), DB_E_INTEGRITYVIOLATION);
+    first_error e = take_error();
+    EXPECT_EQ(e.minor, 2601u);
+    EXPECT_EQ(execute(s.p, L"SET IDENTITY_INSERT Items ON; INSERT INTO Items(Id, Name) VALUES (1, N'X')", nullptr),
+              DB_E_INTEGRITYVIOLATION);
+    e = take_error();
+    EXPECT_EQ(e.minor, 2627u);
+    EXPECT_EQ(e.sqlstate, L"23000");
+    EXPECT_NE(e.description.find(L"PK_Items"), std::wstring::npos);
+    EXPECT_EQ(execute(s.p, L"INSERT INTO Lines VALUES (99, 1)", nullptr), DB_E_INTEGRITYVIOLATION);
+    EXPECT_EQ(take_error().minor, 547u);
+    EXPECT_EQ(execute(s.p, L"SET IDENTITY_INSERT Lines ON", nullptr), DB_E_ERRORSINCOMMAND);
+    EXPECT_EQ(take_error().native, 8106);
+    EXPECT_EQ(execute(s.p, L"CREATE TABLE T2 (Id int IDENTITY NOT NULL); SET IDENTITY_INSERT T2 ON", nullptr),
+              DB_E_ERRORSINCOMMAND);
+    EXPECT_EQ(take_error().native, 8107); // Items is still ON in this session
+    EXPECT_EQ(execute(s.p, L"INSERT INTO Items(Name) VALUES (N'a very long name that does not fit')", nullptr),
+              DB_E_ERRORSINCOMMAND);
+    EXPECT_EQ(take_error().native, 8152);
+    EXPECT_EQ(execute(s.p, L"INSERT INTO Items(Name, Price) VALUES (N'n', 'abc')", nullptr), DB_E_CANTCONVERTVALUE);
+    EXPECT_EQ(execute(s.p, L"INSERT INTO Items(Name, Price) VALUES (N'n', 123456789012)", nullptr), DB_E_DATAOVERFLOW);
+    mssx_fail_next("DELETE FROM Lines", 1205, "Transaction was deadlocked.");
+    DBROWCOUNT n = -7;
+    EXPECT_EQ(execute(s.p, L"DELETE FROM Lines WHERE ItemId = 1", nullptr, &n), DB_E_ERRORSINCOMMAND);
+    EXPECT_EQ(take_error().native, 1205);
+    EXPECT_EQ(execute(s.p, L"UPDATE Items SET Price = 1 WHERE Id = 2", nullptr, &n), S_OK);
+    EXPECT_EQ(n, 1);
+}
+
+TEST_P(ProviderRoutes, LongValuesReadThroughStreamsInAnyPieces)
+{
+    std::wstring long_text;
+    for (size_t i = 0; long_text.size() < 300000; ++i)
+        long_text += (i % 5 == 0)   ? L"\u00e9"
+                     : (i % 5 == 1) ? L"\u20ac"
+                     : (i % 5 == 2) ? L"\U0001F600"
+                     : (i % 5 == 3) ? L"a"
+                                    : L"\n";
+    std::string long_bytes(600001, '\0');
+    for (size_t i = 0; i < long_bytes.size(); ++i) long_bytes[i] = static_cast<char>((i % 3) ? i * 13 : 0);
+    const std::vector<std::pair<std::optional<std::wstring>, std::optional<std::string>>> values = {
+        {L"", std::string()},
+        {L"Gr\u00fc\u00dfe \U0001F600", std::string("\0\x01\0", 3)},
+        {long_text, long_bytes},
+        {std::nullopt, std::nullopt},
+        {L"x", std::string(1, '\0')}};
+    {
+        mssx_connection c(server->dir, server->sa("Shop"));
+        ASSERT_TRUE(c.execute("CREATE TABLE Longs (Id int NOT NULL, T nvarchar(max) NULL, B varbinary(max) NULL)")
+                        .errors.empty());
+        for (size_t i = 0; i < values.size(); ++i) {
+            const mssx_value t = values[i].first ? mssx_value(odbp_narrow(*values[i].first)) : mssx_value();
+            const mssx_value bytes = values[i].second ? mssx_value(mssx_blob{*values[i].second}) : mssx_value();
+            const std::vector<std::optional<mssx_value>> row{mssx_value(int64_t(i)), t, bytes};
+            c.bulk_insert("[Longs]", row, true);
+        }
+    }
+    com_ptr<IDBInitialize> d;
+    ASSERT_EQ(native(&d.p, L"sa", L"secret", L"Shop"), S_OK);
+    com_ptr<IOpenRowset> s;
+    session(d.p, &s.p);
+    for (bool as_table : {true, false}) {
+        com_ptr<IRowset> rs;
+        if (as_table) {
+            DBID id{};
+            id.eKind = DBKIND_NAME;
+            std::wstring n = L"Longs";
+            id.uName.pwszName = n.data();
+            ASSERT_EQ(s->OpenRowset(nullptr, &id, nullptr, IID_IRowset, 0, nullptr, rs.unk()), S_OK);
+        } else {
+            ASSERT_EQ(execute(s.p, L"SELECT Id, T, B FROM Longs", &rs.p), S_OK);
+        }
+        DBOBJECT obj{STGM_READ, IID_ISequentialStream};
+        DBBINDING b[2]{};
+        for (int i = 0; i < 2; ++i) {
+            b[i].iOrdinal = static_cast<DBORDINAL>(i + 2);
+            b[i].obStatus = static_cast<DBBYTEOFFSET>(i * 32);
+            b[i].obLength = static_cast<DBBYTEOFFSET>(i * 32 + 8);
+            b[i].obValue = static_cast<DBBYTEOFFSET>(i * 32 + 16);
+            b[i].dwPart = DBPART_VALUE | DBPART_LENGTH | DBPART_STATUS;
+            b[i].pObject = &obj;
+            b[i].cbMaxLen = sizeof(IUnknown*);
+            b[i].wType = DBTYPE_IUNKNOWN;
+        }
+        com_ptr<IAccessor> acc;
+        rs->QueryInterface(IID_IAccessor, acc.out());
+        HACCESSOR h = 0;
+        ASSERT_EQ(acc->CreateAccessor(DBACCESSOR_ROWDATA, 2, b, 0, &h, nullptr), S_OK);
+        size_t row_no = 0;
+        for (;;) {
+            HROW handle = 0;
+            HROW* ph = &handle;
+            DBCOUNTITEM got = 0;
+            rs->GetNextRows(DB_NULL_HCHAPTER, 0, 1, &got, &ph);
+            if (got == 0) break;
+            ASSERT_LT(row_no, values.size());
+            BYTE buf[64]{};
+            ASSERT_EQ(rs->GetData(handle, h, buf), S_OK);
+            for (int i = 0; i < 2; ++i) {
+                DBSTATUS st = 0;
+                DBLENGTH len = 0;
+                std::memcpy(&st, buf + b[i].obStatus, sizeof st);
+                std::memcpy(&len, buf + b[i].obLength, sizeof len);
+                const bool is_null = i == 0 ? !values[row_no].first : !values[row_no].second;
+                if (is_null) {
+                    EXPECT_EQ(st, DBSTATUS_S_ISNULL) << row_no;
+                    continue;
+                }
+                ASSERT_EQ(st, DBSTATUS_S_OK) << row_no;
+                ISequentialStream* stream = nullptr;
+                std::memcpy(&stream, buf + b[i].obValue, sizeof stream);
+                ASSERT_NE(stream, nullptr);
+                // Pieces that cut characters and the provider's own pieces anywhere.
+                const ULONG piece = i == 0 ? 4 * 1021 : 4093;
+                std::string all, part(piece, '\0');
+                for (ULONG n = piece; n == piece;) {
+                    n = 0;
+                    ASSERT_TRUE(SUCCEEDED(stream->Read(part.data(), piece, &n)));
+                    all.append(part.data(), n);
+                }
+                stream->Release();
+                if (i == 0) {
+                    const std::wstring want = *values[row_no].first;
+                    EXPECT_EQ(len, want.size() * sizeof(WCHAR)) << row_no << (as_table ? " table" : " query");
+                    EXPECT_TRUE(all ==
+                                std::string(reinterpret_cast<const char*>(want.data()), want.size() * sizeof(WCHAR)))
+                        << row_no << (as_table ? " table" : " query");
+                } else {
+                    EXPECT_EQ(len, values[row_no].second->size()) << row_no;
+                    EXPECT_TRUE(all == *values[row_no].second) << row_no << (as_table ? " table" : " query");
+                }
+            }
+            rs->ReleaseRows(1, &handle, nullptr, nullptr, nullptr);
+            ++row_no;
+        }
+        EXPECT_EQ(row_no, values.size());
+        acc->ReleaseAccessor(h, nullptr);
+    }
+}
+
+TEST_P(ProviderRoutes, AResultIsReadWholeBeforeTheNextStatementOfItsBatch)
+{
+    com_ptr<IDBInitialize> d;
+    ASSERT_EQ(native(&d.p, L"sa", L"secret", L"Shop"), S_OK);
+    com_ptr<IOpenRowset> s;
+    session(d.p, &s.p);
+    query(s.p, L"CREATE TABLE Gone (N int NOT NULL)");
+    query(s.p, L"INSERT INTO Gone VALUES (1), (2), (3)");
+    // the rows the first statement selected, though the second removes them
+    auto rows = query(s.p, L"SELECT N FROM Gone ORDER BY N; DELETE FROM Gone");
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[2][0], L"3");
+    EXPECT_TRUE(query(s.p, L"SELECT N FROM Gone").empty());
+    query(s.p, L"DROP TABLE Gone");
+}
+
+TEST_P(ProviderRoutes, GenericModeReportsNewDateTypesAsText)
+{
+    com_ptr<IDBInitialize> g;
+    ASSERT_EQ(generic(&g.p, L";Initial Catalog=Shop;User Id=sa;Password=secret;"), S_OK);
+    com_ptr<IOpenRowset> s;
+    session(g.p, &s.p);
+    com_ptr<IRowset> rs;
+    ASSERT_EQ(execute(s.p, L"SELECT Day, At, Doc FROM Items", &rs.p), S_OK);
+    std::vector<DBCOLUMNINFO> cols;
+    auto rows = read(rs.p, 400, &cols);
+    EXPECT_EQ(cols[0].wType, DBTYPE_WSTR);
+    EXPECT_EQ(cols[1].wType, DBTYPE_WSTR);
+    EXPECT_EQ(cols[2].wType, DBTYPE_WSTR);
+    EXPECT_EQ(rows[0][0].text, L"2001-01-31");
+}
+
+TEST_F(Provider, SchemaRowsetsWithRestrictions)
+{
+    com_ptr<IDBInitialize> d;
+    ASSERT_EQ(native(&d.p, L"sa", L"secret", L"Shop"), S_OK);
+    com_ptr<IOpenRowset> s;
+    session(d.p, &s.p);
+    com_ptr<IDBSchemaRowset> sr;
+    ASSERT_EQ(s->QueryInterface(IID_IDBSchemaRowset, sr.out()), S_OK);
+    auto get = [&](REFGUID g, std::vector<const wchar_t*> r) {
+        std::vector<VARIANT> v(r.size());
+        for (size_t i = 0; i < r.size(); ++i) {
+            VariantInit(&v[i]);
+            if (r[i]) {
+                v[i].vt = VT_BSTR;
+                v[i].bstrVal = SysAllocString(r[i]);
+            }
+        }
+        com_ptr<IRowset> rs;
+        EXPECT_EQ(sr->GetRowset(nullptr, g, static_cast<ULONG>(v.size()), v.data(), IID_IRowset, 0, nullptr, rs.unk()),
+                  S_OK);
+        for (auto& x : v) VariantClear(&x);
+        std::vector<DBCOLUMNINFO> cols;
+        auto rows = read(rs.p, 400, &cols);
+        return std::make_pair(cols.size(), rows);
+    };
+    auto [tc, tables] = get(DBSCHEMA_TABLES, {nullptr, L"dbo", nullptr, L"TABLE"});
+    EXPECT_EQ(tc, 9u);
+    ASSERT_GE(tables.size(), 2u);
+    EXPECT_EQ(tables[0][2].text, L"Items");
+    EXPECT_EQ(tables[0][3].text, L"TABLE");
+    auto [pc, pks] = get(DBSCHEMA_PRIMARY_KEYS, {nullptr, L"dbo", L"Items"});
+    EXPECT_EQ(pc, 8u);
+    ASSERT_EQ(pks.size(), 1u);
+    EXPECT_EQ(pks[0][3].text, L"Id");
+    EXPECT_EQ(pks[0][7].text, L"PK_Items");
+    auto [fc, fks] = get(DBSCHEMA_FOREIGN_KEYS, {nullptr, L"dbo", L"Items", nullptr, nullptr, nullptr});
+    EXPECT_EQ(fc, 18u);
+    ASSERT_EQ(fks.size(), 1u);
+    EXPECT_EQ(fks[0][2].text, L"Items");
+    EXPECT_EQ(fks[0][8].text, L"Lines");
+    EXPECT_EQ(fks[0][9].text, L"ItemId");
+    EXPECT_EQ(fks[0][14].text, L"CASCADE");
+    EXPECT_EQ(fks[0][13].text, L"NO ACTION");
+    EXPECT_EQ(fks[0][15].text, L"PK_Items");
+    auto [ic, idx] = get(DBSCHEMA_INDEXES, {nullptr, L"dbo", nullptr, nullptr, L"Items"});
+    EXPECT_EQ(ic, 25u);
+    ASSERT_EQ(idx.size(), 2u);
+    EXPECT_EQ(idx[0][5].text, L"PK_Items");
+    EXPECT_EQ(idx[0][6].text, L"1");
+    EXPECT_EQ(idx[1][5].text, L"UX_Items_Name");
+    EXPECT_EQ(idx[1][6].text, L"0");
+    EXPECT_EQ(idx[1][7].text, L"1");
+    EXPECT_EQ(idx[1][17].text, L"Name");
+    auto [nc, none] = get(DBSCHEMA_TABLES, {nullptr, L"nobody", nullptr, L"TABLE"});
+    EXPECT_TRUE(none.empty());
+}
+
+TEST_P(ProviderRoutes, DerivedTablesAreRefusedAsOnTheServer)
+{
+    com_ptr<IDBInitialize> d;
+    ASSERT_EQ(native(&d.p, L"sa", L"secret", L"Shop"), S_OK);
+    com_ptr<IOpenRowset> s;
+    session(d.p, &s.p);
+    const std::pair<const wchar_t*, LONG> cases[] = {
+        {L"SELECT COUNT(*) FROM (SELECT Name FROM Items ORDER BY Name) as query", 1033},
+        {L"SELECT COUNT(*) FROM (SELECT Price * 2 FROM Items) as query", 8155},
+        {L"SELECT COUNT(*) FROM (SELECT Name, Name FROM Items) as query", 8156},
+        {L"SELECT COUNT(*) FROM (SELECT * FROM Items a JOIN Items b ON a.Id = b.Id) as query", 8156},
+        {L"SELEC Name FROM Items", 102},
+        {L"SELECT Nope FROM Items", 207},
+        {L"SELECT * FROM Nope", 208}};
+    for (auto& [sql, native_no] : cases) {
+        com_ptr<IRowset> rs;
+        HRESULT hr = execute(s.p, sql, &rs.p);
+        EXPECT_TRUE(FAILED(hr)) << native_no;
+        first_error e = take_error();
+        if (native_no) {
+            EXPECT_EQ(e.native, native_no) << std::string(e.description.begin(), e.description.end());
+        }
+    }
+    com_ptr<IRowset> ok;
+    EXPECT_EQ(execute(s.p, L"SELECT COUNT(*) FROM (SELECT TOP 1 Name FROM Items ORDER BY Name) as query", &ok.p), S_OK);
+}
+
+TEST_F(Provider, CatalogStatementsOfTheReader)
+{
+    com_ptr<IDBInitialize> d;
+    ASSERT_EQ(native(&d.p, L"sa", L"secret", L"Shop"), S_OK);
+    com_ptr<IOpenRowset> s;
+    session(d.p, &s.p);
+    EXPECT_EQ(query(s.p, L"SELECT @@VERSION")[0][0].rfind(L"Microsoft SQL Server 2022", 0), 0u);
+    auto dbs = query(s.p, L"SELECT name from master.sys.databases ORDER BY name");
+    ASSERT_EQ(dbs.size(), 5u);
+    EXPECT_EQ(dbs[0][0], L"master");
+    EXPECT_EQ(dbs[2][0], L"msdb");
+    EXPECT_EQ(dbs[3][0], L"Shop");
+    auto cols = query(s.p,
+                      L"select table_name, column_name, data_type from INFORMATION_SCHEMA.COLUMNS where "
+                      L"table_schema='dbo' and table_name not in ('sysalternates','sysconstraints','syssegments')");
+    ASSERT_EQ(cols.size(), 12u);
+    EXPECT_EQ(cols[6][1], L"Day");
+    EXPECT_EQ(cols[6][2], L"date");
+    EXPECT_EQ(cols[7][2], L"time");
+    auto ident =
+        query(s.p,
+              L"SELECT NAME AS COLUMNNAME,CAST(LAST_VALUE AS INT),CAST(INCREMENT_VALUE AS INT) FROM "
+              L"SYS.IDENTITY_COLUMNS WHERE OBJECT_NAME(OBJECT_ID)='Items' AND OBJECT_SCHEMA_NAME(OBJECT_ID)='dbo'");
+    ASSERT_EQ(ident.size(), 1u);
+    EXPECT_EQ(ident[0], (std::vector<std::wstring>{L"Id", L"2", L"1"}));
+    auto spc = query(s.p, L"EXEC sp_columns @table_name=[Items], @table_owner=[dbo]");
+    ASSERT_EQ(spc.size(), 10u);
+    ASSERT_EQ(spc[0].size(), 19u);
+    EXPECT_EQ(spc[0][5], L"int identity");
+    EXPECT_EQ(spc[2][5], L"decimal");
+    EXPECT_EQ(spc[2][6], L"10");
+    EXPECT_EQ(spc[2][8], L"2");
+    EXPECT_EQ(spc[2][12], L"((0))");
+    EXPECT_EQ(spc[3][12], L"(getdate())");
+    EXPECT_EQ(spc[1][12], L"<NULL>");
+    EXPECT_EQ(query(s.p, L"EXEC sp_columns @table_name=[It%]").size(), 10u); // a LIKE pattern, as on the server
+    auto spt = query(s.p, L"exec sp_tables @table_owner='dbo', @table_type=\"'TABLE'\"");
+    ASSERT_EQ(spt.size(), 2u);
+    EXPECT_EQ(spt[0][2], L"Items");
+    EXPECT_EQ(spt[0][3], L"TABLE");
+    EXPECT_EQ(query(s.p, L"SELECT COUNT(*) FROM (SELECT Name, Price FROM Items) as query")[0][0], L"2");
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, ProviderRoutes, ::testing::Values(provider_route::embedded, provider_route::odbc),
+                         [](const ::testing::TestParamInfo<provider_route>& info) {
+                             return info.param == provider_route::embedded ? "Embedded" : "Odbc";
+                         });
