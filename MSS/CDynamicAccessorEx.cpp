@@ -1,12 +1,19 @@
 #include "MSS/CDynamicAccessorEx.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "MSS/mss_engine.h"
 #include "TK/tk_logger.h"
 
 namespace {
 
 constexpr DBPROPID prop_sequential_stream = 0x89; // DBPROP_ISequentialStream
+// Where a binding's length and value parts start after its status part.
+constexpr DBBYTEOFFSET k_length_part_at = 8;
+constexpr DBBYTEOFFSET k_value_part_at = 16;
+// The text of a GUID with its braces.
+constexpr DBLENGTH k_guid_text_chars = 38;
 
 DBBYTEOFFSET align8(DBBYTEOFFSET n) { return (n + 7) & ~static_cast<DBBYTEOFFSET>(7); }
 
@@ -98,6 +105,45 @@ HRESULT CDynamicAccessorEx::BindColumns(IUnknown* rowset, const udb_schema& sche
     tk_logger::log(1, "CDynamicAccessorEx::BindColumns");
     release();
     if (!rowset) return E_INVALIDARG;
+    HRESULT hr = read_columns(rowset);
+    if (FAILED(hr)) return hr;
+    const bool streams = supports_streams(rowset);
+
+    // Only the columns the records fill are bound; the others take their defaults.
+    const size_t count = std::min<size_t>(columns_.size(), schema.size());
+    DBBYTEOFFSET offset = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const DBCOLUMNINFO& c = columns_[i];
+        const t_ftd& f = schema[i];
+        const DBORDINAL ordinal = c.iOrdinal ? c.iOrdinal : i + 1;
+        BYTE precision = c.bPrecision, scale = c.bScale;
+        // Each binding takes status, length and value parts in that order, 8-byte aligned.
+        const DBBYTEOFFSET status_at = offset, length_at = offset + k_length_part_at,
+                           value_at = offset + k_value_part_at;
+        if (binds_as_stream(c, f, long_threshold)) {
+            if (!streams) {
+                tk_logger::log(3, "The rowset takes no stream objects for long data");
+                release();
+                return E_NOINTERFACE;
+            }
+            tk_logger::log(1, "Binding BLOB (column #%d)", static_cast<int>(ordinal));
+            BindEx(i, ordinal, DBTYPE_IUNKNOWN, sizeof(IUnknown*), precision, scale, value_at, length_at, status_at,
+                   stream_object_, false);
+            offset = align8(value_at + sizeof(IUnknown*));
+            continue;
+        }
+        const DBTYPE type = value_type(c, f, mode_2008, version, precision, scale);
+        tk_logger::log(1, "Column ordinal %d: - Binding as native data type", static_cast<int>(ordinal));
+        const DBLENGTH length = value_length(type, c, f, long_threshold);
+        Bind(i, ordinal, type, length, precision, scale, value_at, length_at, status_at);
+        offset = align8(value_at + length);
+    }
+    buffer_.assign(offset / sizeof(uint64_t) + 1, 0);
+    return create_accessor(rowset);
+}
+
+HRESULT CDynamicAccessorEx::read_columns(IUnknown* rowset)
+{
     ole_com_ptr<IColumnsInfo> info;
     HRESULT hr = rowset->QueryInterface(IID_IColumnsInfo, info.out());
     if (FAILED(hr)) return hr;
@@ -113,145 +159,111 @@ HRESULT CDynamicAccessorEx::BindColumns(IUnknown* rowset, const udb_schema& sche
     }
     CoTaskMemFree(cols);
     CoTaskMemFree(strings);
-    const bool streams = supports_streams(rowset);
+    return S_OK;
+}
 
-    // Only the columns the records fill are bound; the others take their defaults.
-    const size_t count = std::min<size_t>(n, schema.size());
-    DBBYTEOFFSET offset = 0;
-    for (size_t i = 0; i < count; ++i) {
-        const DBCOLUMNINFO& c = columns_[i];
-        const t_ftd& f = schema[i];
-        const DBORDINAL ordinal = c.iOrdinal ? c.iOrdinal : i + 1;
-        DBTYPE type = DBTYPE_WSTR;
-        DBLENGTH length = 0;
-        BYTE precision = c.bPrecision, scale = c.bScale;
-        const bool long_column = c.ulColumnSize > long_threshold || (c.dwFlags & DBCOLUMNFLAGS_ISLONG) != 0;
-        const bool text_column = c.wType == DBTYPE_STR || c.wType == DBTYPE_WSTR || c.wType == DBTYPE_XML;
-        bool stream = false;
-        if (f.vartype == VT_DATE) {
-            if (mode_2008) {
-                tk_logger::log(1, "Adjusting date/time columns (schema[i]->dw_reserved=%d)",
-                               static_cast<int>(f.dw_reserved));
-                if (f.dw_reserved == t_ftd::hint_date_only) {
-                    tk_logger::log(1, "Got pure DATE");
-                    type = DBTYPE_DBDATE;
-                } else if (f.dw_reserved == t_ftd::hint_time_only) {
-                    tk_logger::log(1, "Got pure TIME");
-                    type = DBTYPE_DBTIME2;
-                } else {
-                    tk_logger::log(1, "Got DATETIME");
-                    type = DBTYPE_DBTIMESTAMP;
-                }
-            } else {
-                type = DBTYPE_DBTIMESTAMP;
-            }
-        } else if (is_binary_vt(f.vartype) || c.wType == DBTYPE_BYTES || (long_column && text_column)) {
-            // Binary values always go through a stream: the writer hands them over that way.
-            stream = true;
-        } else {
-            switch (f.vartype) {
-            case VT_I2:
-            case VT_I1:
-                type = DBTYPE_I2;
-                break;
-            case VT_I4:
-            case VT_UI2:
-            case VT_INT:
-                type = DBTYPE_I4;
-                break;
-            case VT_R4:
-            case VT_R8:
-                type = DBTYPE_R8;
-                break;
-            case VT_CY:
-                type = DBTYPE_CY;
-                break;
-            case VT_BOOL:
-                type = DBTYPE_BOOL;
-                break;
-            case VT_UI1:
-                type = DBTYPE_UI1;
-                break;
-            case VT_UI4:
-            case VT_I8:
-            case VT_UINT:
-                type = version > 2 ? DBTYPE_I8 : DBTYPE_WSTR;
-                break;
-            case VT_UI8:
-                type = version > 2 ? DBTYPE_UI8 : DBTYPE_WSTR;
-                break;
-            case VT_DECIMAL:
-                type = DBTYPE_NUMERIC;
-                if (f.dw_reserved != 0) {
-                    precision = f.get_precision();
-                    scale = f.get_scale();
-                }
-                break;
-            default:
-                type = c.wType == DBTYPE_STR ? DBTYPE_STR : DBTYPE_WSTR;
-                break;
-            }
+bool CDynamicAccessorEx::binds_as_stream(const DBCOLUMNINFO& c, const t_ftd& f, DBLENGTH long_threshold)
+{
+    if (f.vartype == VT_DATE) return false;
+    const bool long_column = c.ulColumnSize > long_threshold || (c.dwFlags & DBCOLUMNFLAGS_ISLONG) != 0;
+    const bool text_column = c.wType == DBTYPE_STR || c.wType == DBTYPE_WSTR || c.wType == DBTYPE_XML;
+    // Binary values always go through a stream: the writer hands them over that way.
+    return is_binary_vt(f.vartype) || c.wType == DBTYPE_BYTES || (long_column && text_column);
+}
+
+DBTYPE CDynamicAccessorEx::value_type(const DBCOLUMNINFO& c, const t_ftd& f, bool mode_2008, int32_t version,
+                                      BYTE& precision, BYTE& scale)
+{
+    // Servers of version 7 and before take 8-byte integers as text.
+    const bool takes_i8 = version > mss_engine::version_7;
+    switch (f.vartype) {
+    case VT_DATE:
+        if (!mode_2008) return DBTYPE_DBTIMESTAMP;
+        tk_logger::log(1, "Adjusting date/time columns (schema[i]->dw_reserved=%d)", static_cast<int>(f.dw_reserved));
+        if (f.dw_reserved == t_ftd::hint_date_only) {
+            tk_logger::log(1, "Got pure DATE");
+            return DBTYPE_DBDATE;
         }
-        if (stream) {
-            if (!streams) {
-                tk_logger::log(3, "The rowset takes no stream objects for long data");
-                release();
-                return E_NOINTERFACE;
-            }
-            tk_logger::log(1, "Binding BLOB (column #%d)", static_cast<int>(ordinal));
-            const DBBYTEOFFSET status_at = offset, length_at = offset + 8, value_at = offset + 16;
-            BindEx(i, ordinal, DBTYPE_IUNKNOWN, sizeof(IUnknown*), precision, scale, value_at, length_at, status_at,
-                   stream_object_, false);
-            offset = align8(value_at + sizeof(IUnknown*));
-            continue;
+        if (f.dw_reserved == t_ftd::hint_time_only) {
+            tk_logger::log(1, "Got pure TIME");
+            return DBTYPE_DBTIME2;
         }
-        tk_logger::log(1, "Column ordinal %d: - Binding as native data type", static_cast<int>(ordinal));
-        switch (type) {
-        case DBTYPE_I2:
-        case DBTYPE_BOOL:
-            length = 2;
-            break;
-        case DBTYPE_I4:
-            length = 4;
-            break;
-        case DBTYPE_R8:
-        case DBTYPE_CY:
-        case DBTYPE_I8:
-        case DBTYPE_UI8:
-            length = 8;
-            break;
-        case DBTYPE_UI1:
-            length = 1;
-            break;
-        case DBTYPE_DBDATE:
-            length = sizeof(DBDATE);
-            break;
-        case DBTYPE_DBTIME2:
-            length = sizeof(DBTIME2);
-            break;
-        case DBTYPE_DBTIMESTAMP:
-            length = sizeof(DBTIMESTAMP);
-            break;
-        case DBTYPE_NUMERIC:
-            length = sizeof(DB_NUMERIC);
-            break;
-        default: {
-            // Text: room for the longest value of the column (a GUID's text
-            // is longer than its 16 bytes), and the terminator.
-            DBLENGTH chars = std::max<DBLENGTH>(c.ulColumnSize, f.size);
-            if (c.wType == DBTYPE_GUID || f.dw_reserved == t_ftd::hint_bstr_guid) chars = std::max<DBLENGTH>(chars, 38);
-            if (chars == 0 || chars > long_threshold) chars = long_threshold;
-            length = type == DBTYPE_STR ? chars + 1 : (chars + 1) * sizeof(WCHAR);
-            break;
+        tk_logger::log(1, "Got DATETIME");
+        return DBTYPE_DBTIMESTAMP;
+    case VT_I2:
+    case VT_I1:
+        return DBTYPE_I2;
+    case VT_I4:
+    case VT_UI2:
+    case VT_INT:
+        return DBTYPE_I4;
+    case VT_R4:
+    case VT_R8:
+        return DBTYPE_R8;
+    case VT_CY:
+        return DBTYPE_CY;
+    case VT_BOOL:
+        return DBTYPE_BOOL;
+    case VT_UI1:
+        return DBTYPE_UI1;
+    case VT_UI4:
+    case VT_I8:
+    case VT_UINT:
+        return takes_i8 ? DBTYPE_I8 : DBTYPE_WSTR;
+    case VT_UI8:
+        return takes_i8 ? DBTYPE_UI8 : DBTYPE_WSTR;
+    case VT_DECIMAL:
+        if (f.dw_reserved != 0) {
+            precision = f.get_precision();
+            scale = f.get_scale();
         }
-        }
-        const DBBYTEOFFSET status_at = offset, length_at = offset + 8, value_at = offset + 16;
-        Bind(i, ordinal, type, length, precision, scale, value_at, length_at, status_at);
-        offset = align8(value_at + length);
+        return DBTYPE_NUMERIC;
+    default:
+        return c.wType == DBTYPE_STR ? DBTYPE_STR : DBTYPE_WSTR;
     }
-    buffer_.assign(offset / 8 + 1, 0);
+}
 
-    hr = rowset->QueryInterface(IID_IAccessor, accessor_.out());
+DBLENGTH CDynamicAccessorEx::value_length(DBTYPE type, const DBCOLUMNINFO& c, const t_ftd& f, DBLENGTH long_threshold)
+{
+    switch (type) {
+    case DBTYPE_I2:
+        return sizeof(int16_t);
+    case DBTYPE_BOOL:
+        return sizeof(VARIANT_BOOL);
+    case DBTYPE_I4:
+        return sizeof(int32_t);
+    case DBTYPE_R8:
+        return sizeof(double);
+    case DBTYPE_CY:
+        return sizeof(CY);
+    case DBTYPE_I8:
+    case DBTYPE_UI8:
+        return sizeof(int64_t);
+    case DBTYPE_UI1:
+        return sizeof(uint8_t);
+    case DBTYPE_DBDATE:
+        return sizeof(DBDATE);
+    case DBTYPE_DBTIME2:
+        return sizeof(DBTIME2);
+    case DBTYPE_DBTIMESTAMP:
+        return sizeof(DBTIMESTAMP);
+    case DBTYPE_NUMERIC:
+        return sizeof(DB_NUMERIC);
+    default: {
+        // Text: room for the longest value of the column (a GUID's text
+        // is longer than its 16 bytes), and the terminator.
+        DBLENGTH chars = std::max<DBLENGTH>(c.ulColumnSize, f.size);
+        if (c.wType == DBTYPE_GUID || f.dw_reserved == t_ftd::hint_bstr_guid)
+            chars = std::max<DBLENGTH>(chars, k_guid_text_chars);
+        if (chars == 0 || chars > long_threshold) chars = long_threshold;
+        return type == DBTYPE_STR ? chars + 1 : (chars + 1) * sizeof(WCHAR);
+    }
+    }
+}
+
+HRESULT CDynamicAccessorEx::create_accessor(IUnknown* rowset)
+{
+    HRESULT hr = rowset->QueryInterface(IID_IAccessor, accessor_.out());
     if (FAILED(hr)) {
         tk_logger::log(3, "Failed to create Accessor!!!");
         return hr;

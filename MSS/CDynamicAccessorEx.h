@@ -43,6 +43,16 @@ public:
     HACCESSOR handle() const { return handle_; }
 
 private:
+    // The steps of BindColumns: the rowset's column information, the form each
+    // column is bound in, and the accessor over the bindings.
+    HRESULT read_columns(IUnknown* rowset);
+    static bool binds_as_stream(const DBCOLUMNINFO& c, const t_ftd& f, DBLENGTH long_threshold);
+    // May take precision and scale from the column's hint word.
+    static DBTYPE value_type(const DBCOLUMNINFO& c, const t_ftd& f, bool mode_2008, int32_t version, BYTE& precision,
+                             BYTE& scale);
+    static DBLENGTH value_length(DBTYPE type, const DBCOLUMNINFO& c, const t_ftd& f, DBLENGTH long_threshold);
+    HRESULT create_accessor(IUnknown* rowset);
+
     ole_com_ptr<IAccessor> accessor_;
     HACCESSOR handle_ = 0;
     std::vector<DBBINDING> bindings_;

@@ -64,10 +64,10 @@ std::unique_ptr<udb_recordset> mss_database::create_table(const std::wstring& ta
     create_table_def(table, schema, indexes);
     create_indexes(table, schema, indexes);
     const int32_t version = engine_version();
-    if (!b_primary_key && version == 100) create_clustered_index(table, schema);
+    if (!b_primary_key && version == mss_engine::version_azure) create_clustered_index(table, schema);
     tables.push_back(table);
     std::unique_ptr<mss_table> result = get_table2(table, schema.fields);
-    if (version >= 5)
+    if (version >= mss_engine::version_2008)
         for (size_t i = 0; i < result->schema.size() && i < schema.size(); ++i)
             if (schema[i].vartype == VT_DATE) result->schema[i].dw_reserved = schema[i].dw_reserved;
     return result;
@@ -87,7 +87,7 @@ void mss_database::create_index(const std::wstring& table, udb_schema& schema, u
     else
         sql = L"CREATE " + std::wstring(index.b_unique ? L"UNIQUE " : L"") + L"INDEX " + sql_ident(index.name) +
               L" ON " + safe_table + L"(";
-    const bool filtered = index.b_unique && !index.b_primary && engine_version() >= 5;
+    const bool filtered = index.b_unique && !index.b_primary && engine_version() >= mss_engine::version_2008;
     std::wstring filter;
     uint32_t total = 0;
     for (size_t i = 0; i < index.fields.size(); ++i) {

@@ -136,21 +136,31 @@ int32_t mss_engine::version_from_text(const std::wstring& text)
         // Releases after the last one with a code of its own share its code.
         if (year.size() >= 4 && std::iswdigit(year[0]) && std::iswdigit(year[1]) && std::iswdigit(year[2]) &&
             std::iswdigit(year[3]) && std::stoi(year.substr(0, 4)) >= 2017)
-            return 13;
+            return version_2017;
         static const struct {
             const wchar_t* prefix;
             int32_t code;
-        } table[] = {{L"2017", 13}, {L"2016", 12}, {L"2015", 11}, {L"2014", 10}, {L"2013", 9}, {L"2012", 8},
-                     {L"2011", 7},  {L"2010", 6},  {L"2008", 5},  {L"2005", 4},  {L"200", 3},  {L"7.", 2}};
+        } table[] = {{L"2017", version_2017},
+                     {L"2016", 12},
+                     {L"2015", 11},
+                     {L"2014", 10},
+                     {L"2013", 9},
+                     {L"2012", 8},
+                     {L"2011", 7},
+                     {L"2010", 6},
+                     {L"2008", version_2008},
+                     {L"2005", version_2005},
+                     {L"200", version_2000},
+                     {L"7.", version_7}};
         for (const auto& row : table)
             if (starts_with(year, row.prefix)) return row.code;
-        return 1;
+        return version_unknown;
     }
     if (text.size() > 19 && starts_with(text, L"Microsoft SQL Azure")) {
         tk_logger::log(2, "Got Microsoft SQL Azure");
-        return 100;
+        return version_azure;
     }
-    return 1;
+    return version_unknown;
 }
 
 int32_t mss_engine::get_version(IDBInitialize* ds)
@@ -170,14 +180,14 @@ void mss_engine::init_db_contents(IDBInitialize* ds)
 {
     tk_logger::log(2, "mss_engine::init_db_contents");
     databases.clear();
-    if (version == 100) return;
+    if (version == version_azure) return;
     ole_com_ptr<IDBCreateSession> cs;
     odb_check(ds->QueryInterface(IID_IDBCreateSession, cs.out()));
     ole_com_ptr<IOpenRowset> session;
     odb_check(cs->CreateSession(nullptr, IID_IOpenRowset, reinterpret_cast<IUnknown**>(session.out())));
     odb_command cmd(session.p);
     ole_com_ptr<IRowset> rowset;
-    if (version > 3) {
+    if (version > version_2000) {
         cmd.execute(L"SELECT name from master.sys.databases ORDER BY name", &rowset);
     } else {
         try {
@@ -199,7 +209,7 @@ const std::vector<std::wstring>& mss_engine::get_contents()
 {
     tk_logger::log(2, "mss_engine::get_contents");
     if (!connected) throw tk_mail_assertion("mss_engi", 282);
-    if (version == 100) {
+    if (version == version_azure) {
         tk_logger::log(2, "Cannot get list of databases on Azure SQL");
         throw tk_exception(std::string("Azure SQL does not allow to list databases.\r\nEnter database name directly."),
                            1);
@@ -211,7 +221,7 @@ bool mss_engine::is_db_exist(const std::wstring& name)
 {
     tk_logger::log(2, L"mss_engine::is_db_exist(%s)", name.c_str());
     if (!connected) throw tk_mail_assertion("mss_engi", 173);
-    if (version != 100) {
+    if (version != version_azure) {
         tk_logger::log(1, "Step #1: check via get_contents()");
         try {
             const std::vector<std::wstring> list = databases;

@@ -11,9 +11,19 @@
 
 class mss_database;
 
+// Threads: not guarded; one thread at a time connects and opens databases (a wizard
+// connect worker, then the run thread), each on a thread that initialised COM.
 class mss_engine : public tk_singleton<mss_engine> {
 public:
     ole_com_ptr<IDataConvert> data_convert;
+    // Version codes of the server, by release; later releases share the last one's code.
+    static constexpr int32_t version_unknown = 1;
+    static constexpr int32_t version_7 = 2;
+    static constexpr int32_t version_2000 = 3;
+    static constexpr int32_t version_2005 = 4;
+    static constexpr int32_t version_2008 = 5;
+    static constexpr int32_t version_2017 = 13;
+    static constexpr int32_t version_azure = 100;
     int32_t version = 0;
     std::wstring server;
     std::wstring user;
@@ -53,7 +63,7 @@ public:
     static bool is_initialized();
     bool is_native_provider() const { return connected && initializer.native; }
     // SQL Server 2008-and-later handling of pure DATE and TIME columns.
-    bool is_2008_mode() const { return version >= 5 && is_native_provider(); }
+    bool is_2008_mode() const { return version >= version_2008 && is_native_provider(); }
 
     // The version code of a "SELECT @@VERSION" text.
     static int32_t version_from_text(const std::wstring& text);

@@ -108,7 +108,7 @@ mss_table::mss_table(const std::wstring& name, IOpenRowset* s, uint32_t m, udb_r
     read_identity(table, owner);
     if ((m & 0x60u) != 0x60u) {
         try {
-            if (mss_engine::ref().version == 100) {
+            if (mss_engine::ref().version == mss_engine::version_azure) {
                 tk_logger::log(1, "Alternate init_indexes for SQL Azure");
                 init_indexes2(table, owner);
             } else {

@@ -46,7 +46,19 @@ public:
 private:
     bool finished_ = false;
     bool identity_on_ = false; // this table switched IDENTITY_INSERT on
+    // Binds field i of a bulk row, in steps: a value for NULL in a NOT NULL
+    // column, then by the bound type a fixed-size value, bytes or text.
     void bind_field(const udb_field& field, size_t i);
+    // False when NULL is to be bound after all (a nullable column, or no value of the column's type).
+    static bool value_for_null(const t_ftd& column, ole_variant& value);
+    // False when the bound type is not one of fixed size.
+    bool bind_fixed_size(DBTYPE type, ole_variant& value, DBORDINAL ordinal);
+    void bind_date(DBTYPE type, ole_variant& value, DBORDINAL ordinal);
+    void bind_numeric(const ole_variant& value, DBORDINAL ordinal);
+    void bind_binary(ole_variant& value, DBORDINAL ordinal);
+    static std::wstring text_of(const udb_field& field, const ole_variant& value);
+    void bind_text(DBTYPE type, const std::wstring& text, const t_ftd& column, DBORDINAL ordinal);
+    void bind_text_stream(const std::wstring& text, bool ansi_column, DBORDINAL ordinal);
     void read_identity(const std::wstring& table, const std::wstring& owner);
     void find_identity();
 };

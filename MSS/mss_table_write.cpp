@@ -16,6 +16,10 @@
 
 namespace {
 
+// The first year a SQL Server datetime holds.
+constexpr WORD k_first_datetime_year = 1753;
+constexpr ULONG k_ns_per_ms = 1000000u;
+
 const char* const k_structure_error = "The structure of data source does not conform to the destination table.";
 
 bool is_null_value(const ole_variant& v) { return v.value.vt == VT_EMPTY || v.value.vt == VT_NULL; }
@@ -145,173 +149,181 @@ void mss_table::bind_field(const udb_field& field, size_t i)
     const DBTYPE type = loader.bound_type(ordinal);
     if (type == DBTYPE_EMPTY) return;
     ole_variant value = field;
-    if (is_null_value(value)) {
-        if (!column.b_not_null) {
-            loader.bind_data3(nullptr, 0, ordinal);
-            return;
-        }
-        try {
-            if (!is_null_value(column.default_value) && !column.default_value.to_wstring().empty()) {
-                value = column.default_value;
-            } else if (column.vartype == VT_BSTR) {
-                value = ole_variant(std::wstring());
-            } else {
-                value = ole_variant(0);
-            }
-            value.change_type(column.vartype);
-        } catch (const tk_exception&) {
-            loader.bind_data3(nullptr, 0, ordinal);
-            return;
-        }
+    if (is_null_value(value) && !value_for_null(column, value)) {
+        loader.bind_data3(nullptr, 0, ordinal);
+        return;
     }
+    if (bind_fixed_size(type, value, ordinal)) return;
+    // Binary values go through a stream over their bytes.
+    if (is_binary_vt(value.value.vt) || is_binary_vt(column.vartype)) {
+        bind_binary(value, ordinal);
+        return;
+    }
+    bind_text(type, text_of(field, value), column, ordinal);
+}
+
+bool mss_table::value_for_null(const t_ftd& column, ole_variant& value)
+{
+    if (!column.b_not_null) return false;
+    try {
+        if (!is_null_value(column.default_value) && !column.default_value.to_wstring().empty()) {
+            value = column.default_value;
+        } else if (column.vartype == VT_BSTR) {
+            value = ole_variant(std::wstring());
+        } else {
+            value = ole_variant(0);
+        }
+        value.change_type(column.vartype);
+    } catch (const tk_exception&) {
+        return false;
+    }
+    return true;
+}
+
+bool mss_table::bind_fixed_size(DBTYPE type, ole_variant& value, DBORDINAL ordinal)
+{
     switch (type) {
     case DBTYPE_I2: {
         const SHORT v = static_cast<SHORT>(value.to_long());
         tk_logger::log(1, "Got VT_I1/2: %d", v);
         loader.bind_data2(&v, sizeof v, ordinal);
-        return;
+        return true;
     }
     case DBTYPE_I4: {
         const int32_t v = value.to_long();
         tk_logger::log(1, "Got VT_UI2/I4: %d", v);
         loader.bind_data2(&v, sizeof v, ordinal);
-        return;
+        return true;
     }
     case DBTYPE_R8: {
         const double v = value.to_double();
         tk_logger::log(1, "Got VT_R4/8: %lg", v);
         loader.bind_data2(&v, sizeof v, ordinal);
-        return;
+        return true;
     }
     case DBTYPE_CY: {
         value.change_type(VT_CY);
         const LONGLONG v = value.value.cyVal.int64;
         loader.bind_data2(&v, sizeof v, ordinal);
-        return;
+        return true;
     }
     case DBTYPE_BOOL: {
         const VARIANT_BOOL v = value.to_bool() ? VARIANT_TRUE : VARIANT_FALSE;
         tk_logger::log(1, "Got VT_BOOL: %d", v);
         loader.bind_data2(&v, sizeof v, ordinal);
-        return;
+        return true;
     }
     case DBTYPE_UI1: {
         const BYTE v = static_cast<BYTE>(value.to_long());
         tk_logger::log(1, "Got VT_UI1: %d", v);
         loader.bind_data2(&v, sizeof v, ordinal);
-        return;
+        return true;
     }
     case DBTYPE_I8: {
         const LONGLONG v = value.to_i8();
         tk_logger::log(1, "Got VT_I8");
         loader.bind_data2(&v, sizeof v, ordinal);
-        return;
+        return true;
     }
     case DBTYPE_UI8: {
         const ULONGLONG v = value.to_ui8();
         tk_logger::log(1, "Got VT_UI8");
         loader.bind_data2(&v, sizeof v, ordinal);
-        return;
+        return true;
     }
     case DBTYPE_DBDATE:
     case DBTYPE_DBTIME2:
-    case DBTYPE_DBTIMESTAMP: {
-        if (value.value.vt != VT_DATE) value.change_type(VT_DATE);
-        const SYSTEMTIME& t = value.date_parts;
-        if (t.wYear < 1753) tk_logger::log(1, "Found 0000-00-00 date");
-        const ULONG fraction = static_cast<ULONG>(t.wMilliseconds) * 1000000u;
-        if (type == DBTYPE_DBDATE) {
-            tk_logger::log(1, "Processing pure date in MS SQL 2008+ way");
-            const DBDATE d{static_cast<SHORT>(t.wYear), t.wMonth, t.wDay};
-            loader.bind_data2(&d, sizeof d, ordinal);
-        } else if (type == DBTYPE_DBTIME2) {
-            tk_logger::log(1, "Processing pure time in MS SQL 2008+ way");
-            const DBTIME2 d{t.wHour, t.wMinute, t.wSecond, fraction};
-            loader.bind_data2(&d, sizeof d, ordinal);
-        } else {
-            const DBTIMESTAMP d{static_cast<SHORT>(t.wYear), t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, fraction};
-            tk_logger::log(1, "ts.hour=%d, ts.minute=%d, ts.second=%d", d.hour, d.minute, d.second);
-            loader.bind_data2(&d, sizeof d, ordinal);
-        }
-        return;
-    }
-    case DBTYPE_NUMERIC: {
-        tk_logger::log(1, "Got VT_DECIMAL");
-        const DBBINDING* b = loader.accessor.binding(ordinal);
-        const int precision = b ? b->bPrecision : 0, scale = b ? b->bScale : 0;
-        tk_logger::log(1, "Schema prec/scale: %d/%d", precision, scale);
-        if (value.value.vt == VT_DECIMAL) {
-            std::wstring text = value.to_wstring();
-            tk_logger::log(1, L"Binding as wstring: '%s'", text.c_str());
-            if (!check_dec_str_prec_scale(text, precision, scale)) {
-                tk_logger::log(3, L"Decimal value %s does not conform to precision/scale", text.c_str());
-                text = L"0";
-            }
-            DB_NUMERIC n{};
-            if (!mss_numeric_from_text(text, static_cast<BYTE>(precision), static_cast<BYTE>(scale), n)) {
-                tk_logger::log(3, "mss_table::fast_append. Conversion error. Decimal type. Column#: %d",
-                               static_cast<int>(ordinal));
-                throw tk_exception("Cannot cast types.", 0);
-            }
-            loader.bind_data3(&n, sizeof n, ordinal);
-        } else {
-            const double v = value.to_double();
-            tk_logger::log(1, "Binding as double: %lg", v);
-            loader.bind_data1(v, ordinal);
-        }
-        return;
-    }
+    case DBTYPE_DBTIMESTAMP:
+        bind_date(type, value, ordinal);
+        return true;
+    case DBTYPE_NUMERIC:
+        bind_numeric(value, ordinal);
+        return true;
     default:
-        break;
+        return false;
     }
+}
 
-    // Binary values go through a stream over their bytes.
-    if (is_binary_vt(value.value.vt) || is_binary_vt(column.vartype)) {
-        BYTE* data = nullptr;
-        const size_t n = value.get_bytes(&data);
-        CSeqStream* stream = new CSeqStream();
-        if (n && FAILED(stream->Write(data, static_cast<ULONG>(n), nullptr))) {
-            stream->Release();
-            throw tk_exception("The value cannot be handed to the server.", 0);
-        }
-        loader.bind_stream(stream, ordinal);
+void mss_table::bind_date(DBTYPE type, ole_variant& value, DBORDINAL ordinal)
+{
+    if (value.value.vt != VT_DATE) value.change_type(VT_DATE);
+    const SYSTEMTIME& t = value.date_parts;
+    if (t.wYear < k_first_datetime_year) tk_logger::log(1, "Found 0000-00-00 date");
+    const ULONG fraction = static_cast<ULONG>(t.wMilliseconds) * k_ns_per_ms;
+    if (type == DBTYPE_DBDATE) {
+        tk_logger::log(1, "Processing pure date in MS SQL 2008+ way");
+        const DBDATE d{static_cast<SHORT>(t.wYear), t.wMonth, t.wDay};
+        loader.bind_data2(&d, sizeof d, ordinal);
+    } else if (type == DBTYPE_DBTIME2) {
+        tk_logger::log(1, "Processing pure time in MS SQL 2008+ way");
+        const DBTIME2 d{t.wHour, t.wMinute, t.wSecond, fraction};
+        loader.bind_data2(&d, sizeof d, ordinal);
+    } else {
+        const DBTIMESTAMP d{static_cast<SHORT>(t.wYear), t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, fraction};
+        tk_logger::log(1, "ts.hour=%d, ts.minute=%d, ts.second=%d", d.hour, d.minute, d.second);
+        loader.bind_data2(&d, sizeof d, ordinal);
+    }
+}
+
+void mss_table::bind_numeric(const ole_variant& value, DBORDINAL ordinal)
+{
+    tk_logger::log(1, "Got VT_DECIMAL");
+    const DBBINDING* b = loader.accessor.binding(ordinal);
+    const int precision = b ? b->bPrecision : 0, scale = b ? b->bScale : 0;
+    tk_logger::log(1, "Schema prec/scale: %d/%d", precision, scale);
+    if (value.value.vt != VT_DECIMAL) {
+        const double v = value.to_double();
+        tk_logger::log(1, "Binding as double: %lg", v);
+        loader.bind_data1(v, ordinal);
         return;
     }
+    std::wstring text = value.to_wstring();
+    tk_logger::log(1, L"Binding as wstring: '%s'", text.c_str());
+    if (!check_dec_str_prec_scale(text, precision, scale)) {
+        tk_logger::log(3, L"Decimal value %s does not conform to precision/scale", text.c_str());
+        text = L"0";
+    }
+    DB_NUMERIC n{};
+    if (!mss_numeric_from_text(text, static_cast<BYTE>(precision), static_cast<BYTE>(scale), n)) {
+        tk_logger::log(3, "mss_table::fast_append. Conversion error. Decimal type. Column#: %d",
+                       static_cast<int>(ordinal));
+        throw tk_exception("Cannot cast types.", 0);
+    }
+    loader.bind_data3(&n, sizeof n, ordinal);
+}
 
+void mss_table::bind_binary(ole_variant& value, DBORDINAL ordinal)
+{
+    BYTE* data = nullptr;
+    const size_t n = value.get_bytes(&data);
+    CSeqStream* stream = new CSeqStream();
+    if (n && FAILED(stream->Write(data, static_cast<ULONG>(n), nullptr))) {
+        stream->Release();
+        throw tk_exception("The value cannot be handed to the server.", 0);
+    }
+    loader.bind_stream(stream, ordinal);
+}
+
+std::wstring mss_table::text_of(const udb_field& field, const ole_variant& value)
+{
     tk_logger::log(1, "Convert as a string");
-    std::wstring text;
     if (udb_custom_conversion::is_acceptable2(field)) {
         tk_logger::log(1, "Custom conversion is acceptable");
-        text = udb_custom_conversion::handle2(field);
-        text = text.size() >= 2 ? text.substr(1, text.size() - 2) : std::wstring();
-    } else {
-        text = value.to_wstring();
-        tk_logger::log(1, L"str=%s", text.c_str());
+        const std::wstring text = udb_custom_conversion::handle2(field);
+        return text.size() >= 2 ? text.substr(1, text.size() - 2) : std::wstring();
     }
+    std::wstring text = value.to_wstring();
+    tk_logger::log(1, L"str=%s", text.c_str());
+    return text;
+}
+
+void mss_table::bind_text(DBTYPE type, const std::wstring& text, const t_ftd& column, DBORDINAL ordinal)
+{
     const DBCOLUMNINFO* info = loader.accessor.column_info(ordinal);
     const bool ansi_column = info && info->wType == DBTYPE_STR;
     tk_logger::log(1, L"dbtype=%d, native_type='%s'", static_cast<int>(type), column.native_type.c_str());
     if (type == DBTYPE_IUNKNOWN) {
-        tk_logger::log(1, "Binding via CSeqStream");
-        CSeqStream* stream = new CSeqStream();
-        HRESULT hr = S_OK;
-        size_t bytes = 0;
-        // The stream carries the column's own encoding: UTF-8 for a narrow column.
-        if (ansi_column) {
-            tk_logger::log(1, "MAPPING WSTRING->STRING");
-            const std::string narrow = to_utf8(text);
-            bytes = narrow.size();
-            if (bytes) hr = stream->Write(narrow.data(), static_cast<ULONG>(bytes), nullptr);
-        } else {
-            bytes = text.size() * sizeof(WCHAR);
-            if (bytes) hr = stream->Write(text.data(), static_cast<ULONG>(bytes), nullptr);
-        }
-        if (FAILED(hr)) {
-            stream->Release();
-            throw tk_exception("The value cannot be handed to the server.", 0);
-        }
-        tk_logger::log(1, "%d bytes processed", static_cast<int>(bytes));
-        loader.bind_stream(stream, ordinal);
+        bind_text_stream(text, ansi_column, ordinal);
         return;
     }
     const DBLENGTH room = loader.bound_length(ordinal);
@@ -327,4 +339,28 @@ void mss_table::bind_field(const udb_field& field, size_t i)
     tk_logger::log(1, "Binding UNICODE string: expected size=%d, actual size=%d", static_cast<int>(room),
                    static_cast<int>(chars * sizeof(WCHAR)));
     loader.bind_data3(text.data(), chars * sizeof(WCHAR), ordinal);
+}
+
+void mss_table::bind_text_stream(const std::wstring& text, bool ansi_column, DBORDINAL ordinal)
+{
+    tk_logger::log(1, "Binding via CSeqStream");
+    CSeqStream* stream = new CSeqStream();
+    HRESULT hr = S_OK;
+    size_t bytes = 0;
+    // The stream carries the column's own encoding: UTF-8 for a narrow column.
+    if (ansi_column) {
+        tk_logger::log(1, "MAPPING WSTRING->STRING");
+        const std::string narrow = to_utf8(text);
+        bytes = narrow.size();
+        if (bytes) hr = stream->Write(narrow.data(), static_cast<ULONG>(bytes), nullptr);
+    } else {
+        bytes = text.size() * sizeof(WCHAR);
+        if (bytes) hr = stream->Write(text.data(), static_cast<ULONG>(bytes), nullptr);
+    }
+    if (FAILED(hr)) {
+        stream->Release();
+        throw tk_exception("The value cannot be handed to the server.", 0);
+    }
+    tk_logger::log(1, "%d bytes processed", static_cast<int>(bytes));
+    loader.bind_stream(stream, ordinal);
 }

@@ -171,7 +171,7 @@ void odb_database::create_table_def(const std::wstring& table, udb_schema& schem
                 d.ulColumnSize = 0;
             }
         }
-        if (f.vartype == VT_DATE && native && version > 4) {
+        if (f.vartype == VT_DATE && native && version >= mss_engine::version_2008) {
             tk_logger::log(1, "Got VT_DATE, cols[i].wType=%d", static_cast<int>(d.wType));
             if (d.wType == DBTYPE_DBTIMESTAMP) {
                 tk_logger::log(1, "Processing datetime in MS SQL 2008+ way");
@@ -219,7 +219,8 @@ void odb_database::create_table_def(const std::wstring& table, udb_schema& schem
         const t_ftd& f = schema[i];
         tk_logger::log(1, "MSS: vt=%d, dw_reserved=%d", static_cast<int>(f.vartype), static_cast<int>(f.dw_reserved));
         std::wstring sql;
-        if (native && version >= 5 && f.vartype == VT_BSTR && f.dw_reserved == t_ftd::hint_bstr_guid) {
+        if (native && version >= mss_engine::version_2008 && f.vartype == VT_BSTR &&
+            f.dw_reserved == t_ftd::hint_bstr_guid) {
             tk_logger::log(1, "GOT MS SQL UUID");
             sql = L"ALTER TABLE " + safe_table + L" ALTER COLUMN " + sql_ident(f.name) + L" uniqueidentifier";
         } else if (f.vartype == VT_DECIMAL && !f.native_type.empty()) {
@@ -243,7 +244,7 @@ void odb_database::create_table_def(const std::wstring& table, udb_schema& schem
             continue;
         }
         // A GUID column is no longer text after the step above.
-        if (native && version >= 5 && f.dw_reserved == t_ftd::hint_bstr_guid) {
+        if (native && version >= mss_engine::version_2008 && f.dw_reserved == t_ftd::hint_bstr_guid) {
             tk_logger::log(1, L"Skip column %s", f.name.c_str());
             continue;
         }

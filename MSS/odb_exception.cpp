@@ -141,7 +141,7 @@ std::wstring odb_exception::extract_from_records1(IErrorRecords* records)
         records->GetBasicErrorInfo(i, &basic);
         tk_logger::log(1, "GetBasicErrorInfo: HRESULT=%08X, Minor Code=%d", static_cast<unsigned>(basic.hrError),
                        static_cast<int>(basic.dwMinor));
-        if (basic.dwMinor == 2627) dup_key = true;
+        if (basic.dwMinor == k_msg_duplicate_key) dup_key = true;
         ole_com_ptr<IErrorInfo> rec;
         if (FAILED(records->GetErrorInfo(i, lcid, &rec)) || rec.empty()) {
             tk_logger::log(1, "pIErrorRecords->GetErrorInfo FAILED");

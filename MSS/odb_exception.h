@@ -18,6 +18,7 @@ public:
     std::wstring source;
     long native_error = 0; // the server's error number, when a record gave one
 
+    static constexpr long k_msg_duplicate_key = 2627; // a PRIMARY KEY or UNIQUE constraint violated
     static constexpr long k_msg_read_failed = 823;
     static constexpr long k_msg_inconsistent_page = 824;
     // The server could not read the database's storage: every later read fails alike.

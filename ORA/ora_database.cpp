@@ -40,7 +40,7 @@ void ora_database::init_tables(bool b_owned_by_user)
     tk_logger::log(1, "ora_database::init_tables(b_owned_by_user=%d)", static_cast<int>(b_owned_by_user));
     ora_engine& eng = ora_eng();
     ora_stmt st;
-    const bool v8 = eng.get_version() >= 0x080000;
+    const bool v8 = eng.get_version() >= ora_engine::version_8;
     std::wstring sql;
     if (b_owned_by_user)
         sql = v8 ? L"select TABLE_NAME, IOT_TYPE from user_tables where TEMPORARY='N' and NESTED='NO' and "

@@ -16,6 +16,8 @@ inline OraText* ora_oci_text(const std::u16string& s)
     return reinterpret_cast<OraText*>(const_cast<char16_t*>(s.c_str()));
 }
 
+// Threads: the environment is made without OCI_THREADED, so its handles serve one thread
+// at a time (a wizard connect worker, then the run thread); nothing here is locked.
 class ora_engine : public tk_singleton<ora_engine> {
 public:
     using type_map = std::map<std::wstring, uint16_t>;
@@ -40,6 +42,8 @@ public:
     void check_err(sword status);
 
     uint32_t get_version();
+    // get_version() of Oracle release 8.0; catalog queries differ before it.
+    static constexpr uint32_t version_8 = 0x080000;
     uint32_t get_records_cnt(const std::wstring& text, bool is_query);
     uint32_t get_records_cnt(const std::wstring& table) { return get_records_cnt(table, false); }
 

@@ -275,7 +275,7 @@ void ora_table::init_indexes(int mode)
     }
 
     // Indexes, their columns in key order.
-    const bool v8 = eng.get_version() >= 0x080000;
+    const bool v8 = eng.get_version() >= ora_engine::version_8;
     const std::wstring ix = owned ? L"user_indexes" : L"all_indexes";
     const std::wstring ic = owned ? L"user_ind_columns" : L"all_ind_columns";
     std::wstring sql = L"SELECT DISTINCT " + ix + L".index_name, " + ix + L".uniqueness, " + ic + L".column_name, " +

@@ -8,6 +8,8 @@
 
 #include "TK/tk_singleton.h"
 
+// Threads: any thread may log; lines are written one at a time under mutex_, which also
+// guards the file name. The level filter and enabled flag are atomics read without the lock.
 class tk_logger : public tk_singleton<tk_logger> {
 public:
     // A null file name means the program's own path with the extension ".log".

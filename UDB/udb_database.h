@@ -15,6 +15,8 @@
 
 class udb_recordset;
 
+// Threads: none of its own and no locks; the thread that opened it uses it and the
+// recordsets it hands out (the run thread in a conversion).
 class udb_database {
 public:
     using view_list = std::vector<std::pair<std::wstring, std::wstring>>; // (name, definition)

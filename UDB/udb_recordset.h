@@ -10,6 +10,7 @@
 
 class udb_database;
 
+// Threads: used by one thread at a time, the one of its database; nothing in it is guarded.
 class udb_recordset {
 public:
     std::wstring query;      // empty for a plain table

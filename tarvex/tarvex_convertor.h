@@ -21,6 +21,9 @@
 #include "tarvex/run_summary.h"
 #include "tarvex/udb_converter.h"
 
+// Threads: one thread at a time sets up and runs it (the agent's main thread, or the wizard's
+// connect workers and then its run thread, each waited for). Other threads read only the
+// progress record and summary (atomics, a locked name) and run_completed().
 class tarvex_convertor : public udb_converter,
                          public mssql_converter_impl,
                          public oracle_converter_impl,

@@ -1,4 +1,5 @@
 #include "platform/eora/eora_inject.h"
+#ifdef TVX_TEST_HOOKS
 
 #include "platform/eora/eora_lexer.h"
 
@@ -52,3 +53,4 @@ std::optional<int> take_injection(std::string_view text)
 }
 
 } // namespace eora
+#endif

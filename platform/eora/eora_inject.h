@@ -1,6 +1,7 @@
 // Test hook: the next statement whose text matches a pattern fails with a
-// chosen ORA number.
+// chosen ORA number. Built with TVX_TEST_HOOKS only; callers guard their use.
 #pragma once
+#ifdef TVX_TEST_HOOKS
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,3 +14,4 @@ void clear_injections();
 std::optional<int> take_injection(std::string_view text);
 
 } // namespace eora
+#endif

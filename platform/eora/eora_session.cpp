@@ -128,7 +128,9 @@ session::~session() = default;
 
 void session::set_lock_timeout_ms(int ms) { lock_timeout_ms = ms; }
 
+#ifdef TVX_TEST_HOOKS
 void session::set_query_reuse(bool on) { query_reuse = on; }
+#endif
 
 size_t session::prepared_statements() const
 {
@@ -137,6 +139,7 @@ size_t session::prepared_statements() const
     return n;
 }
 
+#ifdef TVX_TEST_HOOKS
 void session::set_size_limit(const std::string& file, int64_t pages)
 {
     embedded::sqlite_db db;
@@ -152,6 +155,7 @@ void session::set_size_limit(const std::string& file, int64_t pages)
         raise(600, "size limit");
     }
 }
+#endif
 
 void session::create_service(const std::string& file, const std::string& system_password, const std::string& charset,
                              const std::string& ncharset)
@@ -258,7 +262,9 @@ exec_result session::execute(const statement& st_in, const std::vector<value>& b
         stp = fresh.get();
     }
     const statement& st = *stp;
+#ifdef TVX_TEST_HOOKS
     if (auto n = take_injection(st.sql)) raise(*n);
+#endif
     // A file deleted, replaced or cut short is named before anything reads it.
     p_->watch_file();
     const std::string& v = st.verb;

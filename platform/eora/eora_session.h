@@ -83,6 +83,8 @@ struct service_settings {
     std::string banner = "Oracle Database 11g Enterprise Edition Release 11.2.0.4.0 - 64bit Production";
 };
 
+// Threads: one thread at a time per session; sessions on other threads share only the
+// service file (SQLite locking, busy timeout) and process-wide settings held in atomics.
 class session {
 public:
     // Opens `file` (a service) and logs on; ORA-12514 when the file is not a
@@ -123,14 +125,18 @@ public:
 
     // Lock wait before ORA-00054, in milliseconds (all new sessions).
     static void set_lock_timeout_ms(int ms);
+#ifdef TVX_TEST_HOOKS
     // Test hook: sessions opened later may grow the service file to `pages`
     // pages only (0: no limit), so a full disk can be had on demand.
     static void set_size_limit(const std::string& file, int64_t pages);
+#endif
     // How often committed work was synced to disk in this process.
     static long disk_syncs() { return disk_syncs_.load(); }
+#ifdef TVX_TEST_HOOKS
     // Test hook: sessions opened later translate and prepare every query
     // afresh, literals in place (false), instead of keeping plans (true).
     static void set_query_reuse(bool on);
+#endif
     // SQLite statements the connection holds prepared now.
     size_t prepared_statements() const;
 

@@ -1,5 +1,6 @@
 // Where the embedded Oracle spends its time, for the benchmark: statement
-// handling of its own versus SQLite's storage work.
+// handling of its own versus SQLite's storage work. Without TVX_TEST_HOOKS
+// nothing is timed and the counters stay 0.
 #pragma once
 #include <atomic>
 #include <chrono>
@@ -14,6 +15,7 @@ struct timing {
 timing& global_timing();
 
 // Adds the lifetime of the scope to a counter.
+#ifdef TVX_TEST_HOOKS
 class timed {
 public:
     explicit timed(std::atomic<int64_t>& into) : into_(into), start_(std::chrono::steady_clock::now()) {}
@@ -29,5 +31,13 @@ private:
     std::atomic<int64_t>& into_;
     std::chrono::steady_clock::time_point start_;
 };
+#else
+class timed {
+public:
+    explicit timed(std::atomic<int64_t>&) {}
+    timed(const timed&) = delete;
+    timed& operator=(const timed&) = delete;
+};
+#endif
 
 } // namespace eora

@@ -49,8 +49,8 @@ sword OCIDateTimeGetDate(void* hndl, OCIError* err, const OCIDateTime* datetime,
 sword OCIDateTimeGetTime(void* hndl, OCIError* err, OCIDateTime* datetime, ub1* hr, ub1* mm, ub1* ss, ub4* fsec);
 
 // Stands in for loading the client library: true when an OCI client is
-// usable. The embedded Oracle is always there, so only the test switch below
-// makes it answer false.
+// usable. The embedded Oracle is always there, so only the test switch of
+// oci_test_hooks.h makes it answer false.
 bool oci_client_present();
 
 // Whether a client that can reach `data_source` (UTF-16) is there: the
@@ -58,13 +58,3 @@ bool oci_client_present();
 // client library. When it cannot be loaded, `why` names the library and the
 // reason, or stays empty when none was found.
 bool oci_client_serves(const std::u16string& data_source, std::string& why);
-
-// Test hooks of the embedded Oracle.
-// Pretend the client library is missing (true) or present again (false).
-void oci_test_set_client_missing(bool missing);
-// The next statement whose text contains `pattern` (case-insensitive; empty
-// matches any) fails with ORA-`ora_number` instead of running. Attaches are
-// statements too: their text is the data source.
-void oci_test_inject_error(const std::string& pattern, int ora_number);
-// Forget every pending injection.
-void oci_test_clear_injections();

@@ -7,6 +7,7 @@
 // Statements, binds, defines and descriptors are the backend's own handles,
 // remembered with the backend that made them.
 #include "platform/oci/oci.h"
+#include "platform/oci/oci_test_hooks.h"
 
 #include <array>
 #include <atomic>
@@ -167,7 +168,9 @@ bool is_routed_type(ub4 type)
            type == OCI_HTYPE_SESSION;
 }
 
+#ifdef TVX_TEST_HOOKS
 std::atomic<bool> client_missing{false};
+#endif
 
 bool starts_with(const std::u16string& s, const char* prefix)
 {
@@ -194,10 +197,14 @@ const oci_api& oci_embedded_api()
     return api;
 }
 
+#ifdef TVX_TEST_HOOKS
 bool oci_client_present() { return !client_missing.load(); }
 void oci_test_set_client_missing(bool missing) { client_missing = missing; }
 void oci_test_inject_error(const std::string& pattern, int ora_number) { eora::inject_error(pattern, ora_number); }
 void oci_test_clear_injections() { eora::clear_injections(); }
+#else
+bool oci_client_present() { return true; }
+#endif
 
 bool oci_client_serves(const std::u16string& data_source, std::string& why)
 {

@@ -63,6 +63,8 @@ T* as(const void* p, ub4 type)
     return static_cast<T*>(static_cast<handle_base*>(const_cast<void*>(p)));
 }
 
+// Threads: handles are the caller's, one thread at a time each; the table of live
+// handles is the only shared state and is locked.
 struct OCIEnv : handle_base {
     OCIEnv() : handle_base(OCI_HTYPE_ENV) {}
 };

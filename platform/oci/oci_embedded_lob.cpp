@@ -134,9 +134,11 @@ sword OCILobWrite(OCISvcCtx* svchp, OCIError* err, OCILobLocator* locp, ub4* amt
     if (offset == 0) offset = 1;
     const bool text = loc->is_text && csid != utf8_csid;
     try {
+#ifdef TVX_TEST_HOOKS
         if (auto n = eora::take_injection("OCILobWrite " + loc->target->table + "." + loc->target->column +
                                           (continues ? " next piece" : "")))
             eora::raise(*n);
+#endif
         // The amount counts characters of a character LOB (UTF-16 code units
         // here), bytes of a BLOB; the buffer length is in bytes.
         const size_t in_buffer = text ? buflen / 2 : buflen;

@@ -63,7 +63,9 @@ sword OCIServerAttach(OCIServer* srvhp, OCIError* err, const OraText* dblink, sb
     err->clear();
     std::string ds = text8(dblink, dblink_len > 0 ? static_cast<size_t>(dblink_len) : 0);
     try {
+#ifdef TVX_TEST_HOOKS
         if (auto n = eora::take_injection(ds)) eora::raise(*n);
+#endif
         srv->file = resolve_data_source(ds);
         srv->attached = true;
         return OCI_SUCCESS;

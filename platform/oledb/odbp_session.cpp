@@ -217,6 +217,8 @@ private:
     bool has_text_ = false;
 };
 
+// Threads: nothing is locked; one thread at a time calls it. Its connection is shared with
+// its rowsets and commands, which must be called from that same thread.
 class session final : public IOpenRowset,
                       public IDBCreateCommand,
                       public IDBSchemaRowset,

@@ -96,4 +96,4 @@ int mssql_settings_page::on_back()
     return 0;
 }
 
-void mssql_settings_page::on_help() { wizard_shell::display_help(1010); }
+void mssql_settings_page::on_help() { wizard_shell::display_help(help_topic); }

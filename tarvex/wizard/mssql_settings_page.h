@@ -8,6 +8,7 @@
 
 class mssql_settings_page : public mss_settings_page<tarvex_convertor>, public tk_thread {
 public:
+    static constexpr int help_topic = 1010;
     // The connect worker; the page's thread runs it while it animates.
     class animation : public connect_animation {
     public:

@@ -56,7 +56,7 @@ void oracle_settings_page::animation::operator()()
     } catch (const ora_exception& e) {
         error_handler* h = error_handler::find();
         wizard_shell::error(h ? h->get_text(e) : std::string(e.what()));
-        if (is_listener_error(e.code)) wizard_shell::display_help(1018);
+        if (is_listener_error(e.code)) wizard_shell::display_help(listener_help_topic);
     } catch (const tk_exception& e) {
         try {
             error_handler::ref().handle(e, false);
@@ -119,4 +119,4 @@ int oracle_settings_page::on_back()
     return 0;
 }
 
-void oracle_settings_page::on_help() { wizard_shell::display_help(1011); }
+void oracle_settings_page::on_help() { wizard_shell::display_help(help_topic); }

@@ -8,6 +8,8 @@
 
 class oracle_settings_page : public ora_settings_page2<tarvex_convertor>, public tk_thread {
 public:
+    static constexpr int help_topic = 1011;
+    static constexpr int listener_help_topic = 1018; // the troubleshooting of listener errors
     static constexpr int ctl_database = 1014;
 
     class animation : public connect_animation {

@@ -31,7 +31,7 @@ void progress_page::front_end::progress(const std::wstring& text)
     wizard_shell::write_log(text);
 }
 
-void progress_page::front_end::start_timer() { wizard_shell::set_timer(200); }
+void progress_page::front_end::start_timer() { wizard_shell::set_timer(timer_ms); }
 
 void progress_page::front_end::run_failed(const std::exception& e)
 {

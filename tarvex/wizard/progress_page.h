@@ -9,6 +9,9 @@
 #include "TK/tk_thread.h"
 #include "tarvex/conversion_front_end.h"
 
+// Threads: the page lives on the user-interface thread and starts the run thread (the
+// driver is its job); the run reaches the page through front_end (the atomic stop, log
+// lines sent to the page's window), and the page reads the driver's atomic progress on its timer.
 class progress_page : public wizard_page<107, 3, 0x20>, public tk_thread {
 public:
     static constexpr int ctl_log = 1016;
@@ -16,6 +19,7 @@ public:
     static constexpr int ctl_bar = 1321;
     static constexpr int finish_page_id = 116;
     static constexpr UINT_PTR timer_id = 0x10000;
+    static constexpr UINT timer_ms = 200;    // how often the bar and status line follow the run
     static constexpr int status_chars = 255; // the status line's room
 
     progress_page();
@@ -38,7 +42,7 @@ public:
     void stop_run();
 
     // The run's view of the wizard: progress lines into the page's log box, the
-    // 200 ms timer, and a stop the page asks for.
+    // page's timer, and a stop the page asks for.
     class front_end : public conversion_front_end {
     public:
         void progress(const std::wstring& text) override;

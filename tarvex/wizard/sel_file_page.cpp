@@ -237,4 +237,4 @@ int sel_file_page::on_next()
 
 int sel_file_page::on_back() { return store_checked() ? 0 : -1; }
 
-void sel_file_page::on_help() { wizard_shell::display_help(1016); }
+void sel_file_page::on_help() { wizard_shell::display_help(help_topic); }

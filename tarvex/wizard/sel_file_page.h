@@ -5,6 +5,7 @@
 
 class sel_file_page : public wizard_page<106, 3, 0x20> {
 public:
+    static constexpr int help_topic = 1016;
     static constexpr int ctl_database = 1302;
     static constexpr int ctl_log_file = 1005;
     static constexpr int ctl_browse = 1105;

@@ -35,4 +35,4 @@ void welcome_page::show()
     show_title();
 }
 
-void welcome_page::on_help() { wizard_shell::display_help(1013); }
+void welcome_page::on_help() { wizard_shell::display_help(help_topic); }

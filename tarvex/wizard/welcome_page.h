@@ -5,6 +5,7 @@
 
 class welcome_page : public welcome_page_t<tarvex_convertor, 103, 2, 0x820> {
 public:
+    static constexpr int help_topic = 1013;
     welcome_page();
     bool page_init() override;
     void on_help() override;

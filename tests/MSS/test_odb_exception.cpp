@@ -186,8 +186,12 @@ TEST(OdbException, NoErrorObjectGivesUnknownException)
     EXPECT_EQ(e.level, 0);
     EXPECT_STREQ(e.what(), "Unknown exception");
     EXPECT_TRUE(e.source.empty());
+    EXPECT_TRUE(e.is(E_FAIL));
+    EXPECT_FALSE(e.is(DB_E_NOTABLE));
     SetErrorInfo(0, nullptr);
     EXPECT_EQ(odb_exception(static_cast<HRESULT>(0x80040E37u), false).code, 0x80E37u);
+    SetErrorInfo(0, nullptr);
+    EXPECT_TRUE(odb_exception(DB_E_NOTABLE, false).is(DB_E_NOTABLE));
     SetErrorInfo(0, nullptr);
     EXPECT_EQ(odb_exception(static_cast<HRESULT>(0x00000E37), false).code, 0x80E37u);
 }

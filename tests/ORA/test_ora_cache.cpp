@@ -6,6 +6,7 @@
 #include "ORA/ora_table.h"
 #include "TK/tk_exception.h"
 #include "platform/oci/oci.h"
+#include "platform/oci/oci_test_hooks.h"
 
 namespace {
 

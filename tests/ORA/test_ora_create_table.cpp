@@ -9,6 +9,7 @@
 #include "TK/tk_exception.h"
 #include "TK/tk_text.h"
 #include "platform/oci/oci.h"
+#include "platform/oci/oci_test_hooks.h"
 
 namespace {
 

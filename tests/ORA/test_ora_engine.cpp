@@ -6,6 +6,7 @@
 #include "ORA/ora_stmt.h"
 #include "TK/tk_exception.h"
 #include "platform/oci/oci.h"
+#include "platform/oci/oci_test_hooks.h"
 #include "tests/ORA/ora_test_server.h"
 
 using rows_t = std::vector<std::vector<std::wstring>>;

@@ -5,6 +5,7 @@
 #include "ORA/ora_validator.h"
 #include "TK/tk_exception.h"
 #include "platform/oci/oci.h"
+#include "platform/oci/oci_test_hooks.h"
 #include "tests/ORA/ora_test_server.h"
 
 namespace {

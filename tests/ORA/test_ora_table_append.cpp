@@ -10,6 +10,7 @@
 #include "TK/tk_logger.h"
 #include "platform/eora/eora_session.h"
 #include "platform/oci/oci.h"
+#include "platform/oci/oci_test_hooks.h"
 
 namespace {
 

@@ -119,7 +119,13 @@ TEST(TFtd, ConstructorOrderAndDecimalHint)
     EXPECT_EQ(d.native_type, L"decimal");
     EXPECT_TRUE(d.comment.empty());
     EXPECT_EQ(d.get_precision(), 18);
+    EXPECT_EQ(d.get_scale(), 4);
     EXPECT_EQ(col(VT_DECIMAL).get_precision(), 0);
+    EXPECT_EQ(col(VT_DECIMAL).get_scale(), 0);
+    // The widest decimal keeps both bytes apart.
+    const t_ftd w(0, L"W", VT_DECIMAL, false, false, ole_variant(), t_ftd::decimal_hint(38, 38), L"decimal");
+    EXPECT_EQ(w.get_precision(), 38);
+    EXPECT_EQ(w.get_scale(), 38);
 
     const t_ftd a(0, L"ID", VT_I4, false, true, ole_variant(), 0, L"int");
     EXPECT_TRUE(a.b_auto_num);

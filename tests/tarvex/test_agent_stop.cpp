@@ -12,6 +12,7 @@
 #include "agent_process.h"
 #include "conversion_env.h"
 #include "platform/oci/oci.h"
+#include "platform/oci/oci_test_hooks.h"
 #include "tarvex/agent/agent_main.h"
 
 namespace {

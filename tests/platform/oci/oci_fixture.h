@@ -3,6 +3,7 @@
 #include "platform/eora/eora_session.h"
 #include "platform/eora/eora_text.h"
 #include "platform/oci/oci.h"
+#include "platform/oci/oci_test_hooks.h"
 #include "tests/support/eora_service_folder.h"
 
 #include <gtest/gtest.h>
