@@ -6,6 +6,7 @@
 #include "platform/mssx/mssx_decimal.h"
 #include "platform/mssx/mssx_error.h"
 #include "platform/mssx/mssx_expr_functions.h"
+#include "platform/mssx/mssx_message.h"
 #include "platform/mssx/mssx_sqlite.h"
 #include "platform/mssx/mssx_value.h"
 
@@ -1246,20 +1247,12 @@ bool mssx_is_reserved(const mssx_token& t)
 
 void mssx_syntax_error(const mssx_token& t)
 {
-    if (t.kind == mssx_tok::end) throw mssx_error(102, "Incorrect syntax near the end of the batch.", 15, t.line);
-    if (mssx_is_reserved(t)) throw mssx_error(156, "Incorrect syntax near the keyword '" + t.text + "'.", 15, t.line);
-    std::string shown = t.text;
-    if (t.kind == mssx_tok::string || t.kind == mssx_tok::nstring) shown = t.text;
-    throw mssx_error(102, "Incorrect syntax near '" + shown + "'.", 15, t.line);
+    if (t.kind == mssx_tok::end) mssx_raise(mssx_msg::syntax_end_of_batch, {}, t.line);
+    if (mssx_is_reserved(t)) mssx_raise(mssx_msg::syntax_near_keyword, {t.text}, t.line);
+    mssx_raise(mssx_msg::syntax_near, {t.text}, t.line);
 }
 
-void mssx_nesting_error(const mssx_token& t)
-{
-    throw mssx_error(191,
-                     "Some part of your SQL statement is nested too deeply. Rewrite the query or break it up into "
-                     "smaller queries.",
-                     15, t.line);
-}
+void mssx_nesting_error(const mssx_token& t) { mssx_raise(mssx_msg::nested_too_deeply, {}, t.line); }
 
 namespace {
 
