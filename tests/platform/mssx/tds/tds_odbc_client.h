@@ -73,6 +73,14 @@ public:
     }
     SQLHSTMT current() const { return stmt_; }
 
+    // Whether the driver holds the connection for lost (its socket closed or failed).
+    bool dead()
+    {
+        SQLUINTEGER state = SQL_CD_FALSE;
+        SQLRETURN rc = SQLGetConnectAttr(dbc_, SQL_ATTR_CONNECTION_DEAD, &state, 0, nullptr);
+        return SQL_SUCCEEDED(rc) && state == SQL_CD_TRUE;
+    }
+
     bool exec(const std::string& sql)
     {
         stmt();

@@ -452,6 +452,7 @@ TEST_F(TdsOdbc, AFatalErrorIsSentAndThenTheConnectionIsClosed)
     EXPECT_TRUE(c.has_error(50000)) << c.error_text();
     c.errors.clear();
     ASSERT_TRUE(c.exec("SELECT 1")) << c.error_text();
+    EXPECT_FALSE(c.dead());
 
     EXPECT_FALSE(c.exec("RAISERROR('the end of it', 20, 1) WITH LOG"));
     bool got_it = false;
@@ -459,11 +460,10 @@ TEST_F(TdsOdbc, AFatalErrorIsSentAndThenTheConnectionIsClosed)
     EXPECT_TRUE(got_it) << c.error_text();
     c.errors.clear();
     EXPECT_FALSE(c.exec("SELECT 1"));
-    bool link_gone = false;
-    // the driver's words for a closed socket: a link failure, or the end of the stream it read
-    for (auto& err : c.errors)
-        link_gone = link_gone || err.sqlstate.rfind("08", 0) == 0 || err.text.find("EOF") != std::string::npos;
-    EXPECT_TRUE(link_gone) << c.error_text();
+    // The driver's words for the closed socket vary with when it saw it close (a link failure, the end of
+    // the stream, or no words at all); what it holds of the connection does not.
+    EXPECT_TRUE(c.dead()) << c.error_text();
+    EXPECT_FALSE(c.exec("SELECT 1"));
 
     tds_odbc_client other;
     ASSERT_TRUE(other.connect(e.port, "sa", "Secret#1", "conv")) << other.error_text();
