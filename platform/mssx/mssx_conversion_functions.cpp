@@ -62,6 +62,63 @@ void fn_assign(sqlite3_context* ctx, int, sqlite3_value** argv)
     }
 }
 
+// CAST to a text type: cut (never refused) to the type's length, padded for char and nchar.
+mssx_value cast_to_text(const mssx_value& v, const mssx_type& to, int style, const std::optional<mssx_type>& from)
+{
+    std::string s;
+    if (auto b = std::get_if<mssx_blob>(&v))
+        // bytes read as nvarchar are UTF-16LE, as varchar the page's
+        s = to.is_nchar() ? mssx_utf8_of_utf16le(b->bytes) : mssx_from_code_page(b->bytes, to.code_page);
+    else if (from && from->is_datetime() && std::holds_alternative<std::string>(v) && style >= 0) {
+        auto f = mssx_format_datetime(std::get<std::string>(v), style);
+        s = f ? *f : std::get<std::string>(v);
+    } else if (from && (from->is_exact_decimal() || from->is_datetime()))
+        s = mssx_text(*from, v);
+    else if (auto d = std::get_if<double>(&v)) {
+        char b[64];
+        std::snprintf(b, sizeof b, "%.15g", *d);
+        s = b;
+    } else
+        s = mssx_text(mssx_make_type("nvarchar", {"max"}), v);
+    if (to.is_char()) s = mssx_fit_code_page(s, to.code_page);
+    if (to.length >= 0) {
+        // CAST cuts what does not fit, character by character: UTF-16 units
+        // of nchar types, the page's bytes of char types
+        size_t units = 0, k = 0;
+        while (k < s.size()) {
+            size_t len = 1;
+            while (k + len < s.size() && (static_cast<unsigned char>(s[k + len]) & 0xC0) == 0x80) ++len;
+            std::string one = s.substr(k, len);
+            size_t w = to.is_char() ? mssx_code_page_length(one, to.code_page) : mssx_utf16_length(one);
+            if (units + w > static_cast<size_t>(to.length)) break;
+            units += w;
+            k += len;
+        }
+        s.erase(k);
+        if ((to.name == "char" || to.name == "nchar") && units < static_cast<size_t>(to.length))
+            s.append(static_cast<size_t>(to.length) - units, ' ');
+    }
+    return s;
+}
+
+// CAST to a binary type: cut to the length, padded with zeros for binary.
+mssx_value cast_to_binary(const mssx_value& v, const mssx_type& to, const std::optional<mssx_type>& from)
+{
+    std::string bytes;
+    if (auto b = std::get_if<mssx_blob>(&v))
+        bytes = b->bytes;
+    else if (std::holds_alternative<std::string>(v) && from && from->is_nchar())
+        bytes = mssx_utf16le_of(std::get<std::string>(v));
+    else if (std::holds_alternative<std::string>(v))
+        bytes = mssx_to_code_page(std::get<std::string>(v), from ? from->code_page : k_mssx_default_code_page);
+    else
+        bytes = mssx_text(mssx_make_type("varchar", {"max"}), v);
+    if (to.length > 0 && bytes.size() > static_cast<size_t>(to.length)) bytes.resize(static_cast<size_t>(to.length));
+    if (to.name == "binary" && bytes.size() < static_cast<size_t>(to.length))
+        bytes.append(static_cast<size_t>(to.length) - bytes.size(), '\0');
+    return mssx_blob{bytes};
+}
+
 } // namespace
 
 std::optional<std::string> mssx_format_datetime(const std::string& stored, int style)
@@ -133,42 +190,7 @@ mssx_value mssx_cast_value(const mssx_value& v, const mssx_type& to, int style, 
     if (to.name == "sql_variant")
         return mssx_variant_store(from && from->name != "sql_variant" ? *from : mssx_variant_implied_type(v), v,
                                   dateformat);
-    if (to.is_string()) {
-        std::string s;
-        if (auto b = std::get_if<mssx_blob>(&v))
-            // bytes read as nvarchar are UTF-16LE, as varchar the page's
-            s = to.is_nchar() ? mssx_utf8_of_utf16le(b->bytes) : mssx_from_code_page(b->bytes, to.code_page);
-        else if (from && from->is_datetime() && std::holds_alternative<std::string>(v) && style >= 0) {
-            auto f = mssx_format_datetime(std::get<std::string>(v), style);
-            s = f ? *f : std::get<std::string>(v);
-        } else if (from && (from->is_exact_decimal() || from->is_datetime()))
-            s = mssx_text(*from, v);
-        else if (auto d = std::get_if<double>(&v)) {
-            char b[64];
-            std::snprintf(b, sizeof b, "%.15g", *d);
-            s = b;
-        } else
-            s = mssx_text(mssx_make_type("nvarchar", {"max"}), v);
-        if (to.is_char()) s = mssx_fit_code_page(s, to.code_page);
-        if (to.length >= 0) {
-            // CAST cuts what does not fit, character by character: UTF-16 units
-            // of nchar types, the page's bytes of char types
-            size_t units = 0, k = 0;
-            while (k < s.size()) {
-                size_t len = 1;
-                while (k + len < s.size() && (static_cast<unsigned char>(s[k + len]) & 0xC0) == 0x80) ++len;
-                std::string one = s.substr(k, len);
-                size_t w = to.is_char() ? mssx_code_page_length(one, to.code_page) : mssx_utf16_length(one);
-                if (units + w > static_cast<size_t>(to.length)) break;
-                units += w;
-                k += len;
-            }
-            s.erase(k);
-            if ((to.name == "char" || to.name == "nchar") && units < static_cast<size_t>(to.length))
-                s.append(static_cast<size_t>(to.length) - units, ' ');
-        }
-        return s;
-    }
+    if (to.is_string()) return cast_to_text(v, to, style, from);
     if (to.is_exact_decimal()) {
         if (std::holds_alternative<mssx_blob>(v)) mssx_raise(mssx_msg::convert_data_type, {"varbinary", "numeric"});
         mssx_value src = v;
@@ -192,22 +214,7 @@ mssx_value mssx_cast_value(const mssx_value& v, const mssx_type& to, int style, 
         }
         return mssx_convert(to, v, dateformat);
     }
-    if (to.is_binary()) {
-        std::string bytes;
-        if (auto b = std::get_if<mssx_blob>(&v))
-            bytes = b->bytes;
-        else if (std::holds_alternative<std::string>(v) && from && from->is_nchar())
-            bytes = mssx_utf16le_of(std::get<std::string>(v));
-        else if (std::holds_alternative<std::string>(v))
-            bytes = mssx_to_code_page(std::get<std::string>(v), from ? from->code_page : k_mssx_default_code_page);
-        else
-            bytes = mssx_text(mssx_make_type("varchar", {"max"}), v);
-        if (to.length > 0 && bytes.size() > static_cast<size_t>(to.length))
-            bytes.resize(static_cast<size_t>(to.length));
-        if (to.name == "binary" && bytes.size() < static_cast<size_t>(to.length))
-            bytes.append(static_cast<size_t>(to.length) - bytes.size(), '\0');
-        return mssx_blob{bytes};
-    }
+    if (to.is_binary()) return cast_to_binary(v, to, from);
     if (to.is_datetime() && std::holds_alternative<std::string>(v)) {
         std::string order = dateformat;
         if (style == 101 || style == 1)

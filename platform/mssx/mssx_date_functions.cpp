@@ -1,3 +1,4 @@
+// DATEADD, DATEDIFF, DATEPART, DATENAME and EOMONTH inside SQLite, with every date part.
 #include "platform/mssx/mssx_date_functions.h"
 #include <array>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include "platform/mssx/mssx_connection.h"
 #include "platform/mssx/mssx_error.h"
 #include "platform/mssx/mssx_message.h"
+#include "platform/mssx/mssx_sql_function.h"
 
 namespace {
 
@@ -143,24 +145,13 @@ const char* type_label(const mssx_type& t) { return t.name.c_str(); }
 bool has_time(const mssx_type& t) { return t.name != "date"; }
 bool has_date(const mssx_type& t) { return t.name != "time"; }
 
-// SQLite hands errors of a function on as text: the server's number travels in front.
-void fail(sqlite3_context* ctx, const mssx_error& e)
-{
-    std::string m = "mssx#" + std::to_string(e.number) + "#" + e.what();
-    sqlite3_result_error(ctx, m.c_str(), static_cast<int>(m.size()));
-}
-
-std::string text_arg(sqlite3_value* v)
-{
-    const unsigned char* t = sqlite3_value_text(v);
-    return t ? std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_value_bytes(v)))
-             : std::string();
-}
+using mssx_sql_fn::arg_text;
+using mssx_sql_fn::fail;
 
 mssx_date_part part_arg(sqlite3_value* v)
 {
-    auto p = mssx_date_part_of(text_arg(v));
-    if (!p) mssx_raise(mssx_msg::datepart_unknown, {text_arg(v)});
+    auto p = mssx_date_part_of(arg_text(v));
+    if (!p) mssx_raise(mssx_msg::datepart_unknown, {arg_text(v)});
     return *p;
 }
 
@@ -185,8 +176,8 @@ void fn_dateadd(sqlite3_context* ctx, int, sqlite3_value** argv)
     try {
         if (sqlite3_value_type(argv[1]) == SQLITE_NULL || sqlite3_value_type(argv[2]) == SQLITE_NULL)
             return sqlite3_result_null(ctx);
-        std::string r = mssx_dateadd(part_arg(argv[0]), count_arg(argv[1]), text_arg(argv[2]),
-                                     mssx_col("", text_arg(argv[3])).type, text_arg(argv[4]));
+        std::string r = mssx_dateadd(part_arg(argv[0]), count_arg(argv[1]), arg_text(argv[2]),
+                                     mssx_col("", arg_text(argv[3])).type, arg_text(argv[4]));
         sqlite3_result_text(ctx, r.data(), static_cast<int>(r.size()), SQLITE_TRANSIENT);
     } catch (const mssx_error& e) {
         fail(ctx, e);
@@ -198,8 +189,8 @@ void fn_datediff(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     try {
         if (any_null(3, argv)) return sqlite3_result_null(ctx);
-        sqlite3_result_int64(ctx, mssx_datediff(part_arg(argv[0]), text_arg(argv[1]), text_arg(argv[2]),
-                                                text_arg(argv[3]), sqlite3_value_int(argv[4]) != 0));
+        sqlite3_result_int64(ctx, mssx_datediff(part_arg(argv[0]), arg_text(argv[1]), arg_text(argv[2]),
+                                                arg_text(argv[3]), sqlite3_value_int(argv[4]) != 0));
     } catch (const mssx_error& e) {
         fail(ctx, e);
     }
@@ -210,7 +201,7 @@ void fn_datepart(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     try {
         if (any_null(2, argv)) return sqlite3_result_null(ctx);
-        sqlite3_result_int64(ctx, mssx_datepart(part_arg(argv[0]), text_arg(argv[1]), text_arg(argv[2])));
+        sqlite3_result_int64(ctx, mssx_datepart(part_arg(argv[0]), arg_text(argv[1]), arg_text(argv[2])));
     } catch (const mssx_error& e) {
         fail(ctx, e);
     }
@@ -220,7 +211,7 @@ void fn_datename(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     try {
         if (any_null(2, argv)) return sqlite3_result_null(ctx);
-        std::string r = mssx_datename(part_arg(argv[0]), text_arg(argv[1]), text_arg(argv[2]));
+        std::string r = mssx_datename(part_arg(argv[0]), arg_text(argv[1]), arg_text(argv[2]));
         sqlite3_result_text(ctx, r.data(), static_cast<int>(r.size()), SQLITE_TRANSIENT);
     } catch (const mssx_error& e) {
         fail(ctx, e);
@@ -232,7 +223,7 @@ void fn_eomonth(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     try {
         if (any_null(2, argv)) return sqlite3_result_null(ctx);
-        std::string r = mssx_eomonth(text_arg(argv[0]), count_arg(argv[1]), text_arg(argv[2]));
+        std::string r = mssx_eomonth(arg_text(argv[0]), count_arg(argv[1]), arg_text(argv[2]));
         sqlite3_result_text(ctx, r.data(), static_cast<int>(r.size()), SQLITE_TRANSIENT);
     } catch (const mssx_error& e) {
         fail(ctx, e);

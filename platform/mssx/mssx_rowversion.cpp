@@ -1,3 +1,4 @@
+// rowversion values: the database's counter and the function that moves it on.
 #include "platform/mssx/mssx_rowversion.h"
 #include "platform/mssx/mssx_connection_impl.h"
 #include "platform/mssx/mssx_message.h"

@@ -1,3 +1,4 @@
+// sql_variant values: stored with their base type, read back, shown and asked about.
 #include "platform/mssx/mssx_variant.h"
 
 #include <charconv>
