@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include "platform/mssx/mssx_connection_impl.h"
+#include "platform/mssx/mssx_message.h"
 #include "platform/mssx/mssx_rowversion.h"
 
 namespace {
@@ -416,9 +417,7 @@ bool mssx_system_procedure(mssx_connection& c, const std::string& proc,
     }
     if (mssx_iequal(proc, "sp_columns")) {
         auto name = param("@table_name", 0), owner = param("@table_owner", 1), colpat = param("@column_name", 3);
-        if (!name)
-            throw mssx_error(
-                201, "Procedure or function 'sp_columns' expects parameter '@table_name', which was not supplied.");
+        if (!name) mssx_raise(mssx_msg::catalog_procedure_parameter_missing, {"sp_columns", "@table_name"});
         mssx_result r;
         r.columns = {mssx_col("TABLE_QUALIFIER", "nvarchar(128)"),
                      mssx_col("TABLE_OWNER", "nvarchar(128)"),
@@ -470,10 +469,10 @@ void mssx_connection::create_table(const std::string& name, const std::vector<ms
     std::vector<mssx_token> toks = mssx_lex(name, true);
     std::vector<std::string> parts;
     for (size_t i = 0; i + 1 < toks.size(); i += 2) {
-        if (!toks[i].is_name()) throw mssx_error(102, "Incorrect syntax near '" + name + "'.", 15);
+        if (!toks[i].is_name()) mssx_raise(mssx_msg::syntax_near, {name});
         parts.push_back(toks[i].text);
     }
-    if (parts.empty()) throw mssx_error(102, "Incorrect syntax near '" + name + "'.", 15);
+    if (parts.empty()) mssx_raise(mssx_msg::syntax_near, {name});
     std::string sql = "CREATE TABLE ";
     for (size_t i = 0; i < parts.size(); ++i) sql += (i ? "." : "") + std::string("[") + parts[i] + "]";
     sql += " (";
@@ -527,7 +526,7 @@ void mssx_connection::bulk_insert(const std::string& table, const std::vector<st
         }
     } end{state().db};
     auto t = catalog().load_table(sch, name);
-    if (!t) throw mssx_error(208, "Invalid object name '" + table + "'.");
+    if (!t) mssx_raise(mssx_msg::query_invalid_object, {table});
     // identity values are kept when asked for, or while the session has IDENTITY_INSERT on for the table
     keep_identity = keep_identity || mssx_iequal(state().identity_insert, t->storage());
     std::vector<int> cols;

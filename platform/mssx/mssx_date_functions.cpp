@@ -1,3 +1,4 @@
+// DATEADD, DATEDIFF, DATEPART, DATENAME and EOMONTH inside SQLite, with every date part.
 #include "platform/mssx/mssx_date_functions.h"
 #include <array>
 #include <cstdio>
@@ -7,6 +8,8 @@
 #include "platform/embedded/embedded_civil_date.h"
 #include "platform/mssx/mssx_connection.h"
 #include "platform/mssx/mssx_error.h"
+#include "platform/mssx/mssx_message.h"
+#include "platform/mssx/mssx_sql_function.h"
 
 namespace {
 
@@ -49,7 +52,7 @@ moment read(const std::string& value, const std::string& dateformat)
 {
     std::string canon;
     if (!mssx_parse_datetime(value, mssx_make_type("datetimeoffset", {"7"}), dateformat, canon))
-        throw mssx_error(241, "Conversion failed when converting date and/or time from character string.");
+        mssx_raise(mssx_msg::convert_date_failed);
     // "yyyy-mm-dd hh:mi:ss.fffffff +hh:mm"
     moment t;
     t.y = std::atoi(canon.substr(0, 4).c_str());
@@ -85,7 +88,7 @@ std::string write(const moment& t, const mssx_type& result, const char* function
     }
     std::string out;
     if (t.y < 1 || t.y > 9999 || !mssx_parse_datetime(text, result, "ymd", out))
-        throw mssx_error(517, std::string("Adding a value to a '") + result.name + "' column caused an overflow.");
+        mssx_raise(mssx_msg::date_add_overflow, {result.name});
     (void)function;
     return out;
 }
@@ -142,24 +145,13 @@ const char* type_label(const mssx_type& t) { return t.name.c_str(); }
 bool has_time(const mssx_type& t) { return t.name != "date"; }
 bool has_date(const mssx_type& t) { return t.name != "time"; }
 
-// SQLite hands errors of a function on as text: the server's number travels in front.
-void fail(sqlite3_context* ctx, const mssx_error& e)
-{
-    std::string m = "mssx#" + std::to_string(e.number) + "#" + e.what();
-    sqlite3_result_error(ctx, m.c_str(), static_cast<int>(m.size()));
-}
-
-std::string text_arg(sqlite3_value* v)
-{
-    const unsigned char* t = sqlite3_value_text(v);
-    return t ? std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_value_bytes(v)))
-             : std::string();
-}
+using mssx_sql_fn::arg_text;
+using mssx_sql_fn::fail;
 
 mssx_date_part part_arg(sqlite3_value* v)
 {
-    auto p = mssx_date_part_of(text_arg(v));
-    if (!p) throw mssx_error(155, "'" + text_arg(v) + "' is not a recognized datepart option.");
+    auto p = mssx_date_part_of(arg_text(v));
+    if (!p) mssx_raise(mssx_msg::datepart_unknown, {arg_text(v)});
     return *p;
 }
 
@@ -174,8 +166,7 @@ int64_t count_arg(sqlite3_value* v)
 {
     if (sqlite3_value_type(v) == SQLITE_INTEGER) return sqlite3_value_int64(v);
     double d = sqlite3_value_double(v);
-    if (!(d > -2147483649.0 && d < 2147483648.0))
-        throw mssx_error(8115, "Arithmetic overflow error converting expression to data type int.");
+    if (!(d > -2147483649.0 && d < 2147483648.0)) mssx_raise(mssx_msg::convert_overflow, {"expression", "int"});
     return static_cast<int64_t>(d);
 }
 
@@ -185,8 +176,8 @@ void fn_dateadd(sqlite3_context* ctx, int, sqlite3_value** argv)
     try {
         if (sqlite3_value_type(argv[1]) == SQLITE_NULL || sqlite3_value_type(argv[2]) == SQLITE_NULL)
             return sqlite3_result_null(ctx);
-        std::string r = mssx_dateadd(part_arg(argv[0]), count_arg(argv[1]), text_arg(argv[2]),
-                                     mssx_col("", text_arg(argv[3])).type, text_arg(argv[4]));
+        std::string r = mssx_dateadd(part_arg(argv[0]), count_arg(argv[1]), arg_text(argv[2]),
+                                     mssx_col("", arg_text(argv[3])).type, arg_text(argv[4]));
         sqlite3_result_text(ctx, r.data(), static_cast<int>(r.size()), SQLITE_TRANSIENT);
     } catch (const mssx_error& e) {
         fail(ctx, e);
@@ -198,8 +189,8 @@ void fn_datediff(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     try {
         if (any_null(3, argv)) return sqlite3_result_null(ctx);
-        sqlite3_result_int64(ctx, mssx_datediff(part_arg(argv[0]), text_arg(argv[1]), text_arg(argv[2]),
-                                                text_arg(argv[3]), sqlite3_value_int(argv[4]) != 0));
+        sqlite3_result_int64(ctx, mssx_datediff(part_arg(argv[0]), arg_text(argv[1]), arg_text(argv[2]),
+                                                arg_text(argv[3]), sqlite3_value_int(argv[4]) != 0));
     } catch (const mssx_error& e) {
         fail(ctx, e);
     }
@@ -210,7 +201,7 @@ void fn_datepart(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     try {
         if (any_null(2, argv)) return sqlite3_result_null(ctx);
-        sqlite3_result_int64(ctx, mssx_datepart(part_arg(argv[0]), text_arg(argv[1]), text_arg(argv[2])));
+        sqlite3_result_int64(ctx, mssx_datepart(part_arg(argv[0]), arg_text(argv[1]), arg_text(argv[2])));
     } catch (const mssx_error& e) {
         fail(ctx, e);
     }
@@ -220,7 +211,7 @@ void fn_datename(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     try {
         if (any_null(2, argv)) return sqlite3_result_null(ctx);
-        std::string r = mssx_datename(part_arg(argv[0]), text_arg(argv[1]), text_arg(argv[2]));
+        std::string r = mssx_datename(part_arg(argv[0]), arg_text(argv[1]), arg_text(argv[2]));
         sqlite3_result_text(ctx, r.data(), static_cast<int>(r.size()), SQLITE_TRANSIENT);
     } catch (const mssx_error& e) {
         fail(ctx, e);
@@ -232,7 +223,7 @@ void fn_eomonth(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     try {
         if (any_null(2, argv)) return sqlite3_result_null(ctx);
-        std::string r = mssx_eomonth(text_arg(argv[0]), count_arg(argv[1]), text_arg(argv[2]));
+        std::string r = mssx_eomonth(arg_text(argv[0]), count_arg(argv[1]), arg_text(argv[2]));
         sqlite3_result_text(ctx, r.data(), static_cast<int>(r.size()), SQLITE_TRANSIENT);
     } catch (const mssx_error& e) {
         fail(ctx, e);
@@ -279,8 +270,7 @@ std::string mssx_dateadd(mssx_date_part part, int64_t n, const std::string& valu
     bool time_part = part >= mssx_date_part::hour && part <= mssx_date_part::nanosecond;
     if ((time_part && !has_time(result)) || (!time_part && !has_date(result)) || part == mssx_date_part::tzoffset ||
         part == mssx_date_part::iso_week)
-        throw mssx_error(9810, std::string("The datepart is not supported by date function dateadd for data type ") +
-                                   type_label(result) + ".");
+        mssx_raise(mssx_msg::datepart_not_for_dateadd, {type_label(result)});
     switch (part) {
     case mssx_date_part::year:
         add_months(t, n * 12);
@@ -382,14 +372,11 @@ int64_t mssx_datediff(mssx_date_part part, const std::string& start, const std::
         r = units(1);
         break;
     case mssx_date_part::tzoffset:
-        throw mssx_error(9810, "The datepart tzoffset is not supported by date function datediff.");
+        mssx_raise(mssx_msg::datepart_not_for_datediff);
     }
     int64_t hi = big ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int32_t>::max();
     int64_t lo = big ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int32_t>::min();
-    if (r > hi || r < lo)
-        throw mssx_error(535,
-                         "The datediff function resulted in an overflow. The number of dateparts separating two "
-                         "date/time instances is too large. Try to use datediff with a less precise datepart.");
+    if (r > hi || r < lo) mssx_raise(mssx_msg::datediff_overflow);
     return static_cast<int64_t>(r);
 }
 
@@ -456,7 +443,7 @@ std::string mssx_eomonth(const std::string& value, int64_t months, const std::st
     moment t = read(value, dateformat);
     t.d = 1;
     add_months(t, months);
-    if (t.y < 1) throw mssx_error(517, "Adding a value to a 'date' column caused an overflow.");
+    if (t.y < 1) mssx_raise(mssx_msg::date_add_overflow, {"date"});
     t.d = days_in_month(t.y, t.m);
     t.seconds = 0;
     t.nanos = 0;

@@ -1,3 +1,4 @@
+// Exact decimal numbers of up to 38 digits and their arithmetic.
 #include "platform/mssx/mssx_decimal.h"
 #include <algorithm>
 #include <cstdio>

@@ -1,7 +1,8 @@
 // The SQL functions that translated T-SQL expressions call inside SQLite:
 // T-SQL LIKE, CAST/CONVERT with SQL Server's cutting, rounding and date
 // styles, exact SUM/AVG over decimals, and exact arithmetic and comparison
-// of decimal and money values (mssx_exact, mssx_exact_cmp).
+// of decimal and money values (mssx_exact, mssx_exact_cmp). Each family is
+// in a file of its own (mssx_sql_function.h lists them).
 #pragma once
 #include <sqlite3.h>
 #include <optional>

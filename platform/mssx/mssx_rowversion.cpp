@@ -1,5 +1,7 @@
+// rowversion values: the database's counter and the function that moves it on.
 #include "platform/mssx/mssx_rowversion.h"
 #include "platform/mssx/mssx_connection_impl.h"
+#include "platform/mssx/mssx_message.h"
 
 namespace {
 
@@ -35,7 +37,7 @@ bool mssx_is_rowversion(const mssx_type& t) { return t.name == "rowversion" || t
 mssx_blob mssx_next_rowversion(mssx_sqlite& db)
 {
     auto st = db.prepare("UPDATE mssx_dbts SET value = value + 1 RETURNING value");
-    if (!st.step()) throw mssx_error(50000, "The database holds no rowversion counter.");
+    if (!st.step()) mssx_raise(mssx_msg::rowversion_no_counter);
     return big_endian(st.integer(0));
 }
 

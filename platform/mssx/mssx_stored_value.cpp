@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/mssx/mssx_connection_impl.h"
+#include "platform/mssx/mssx_message.h"
 
 namespace {
 
@@ -123,7 +124,7 @@ mssx_stored_reader::mssx_stored_reader(mssx_connection& c, const mssx_stored_ref
     if (rc != SQLITE_OK) {
         const std::string why = sqlite3_errstr(rc);
         blob_ = nullptr;
-        throw mssx_error(50000, "The value of column '" + ref.column + "' could not be read: " + why, 16);
+        mssx_raise(mssx_msg::stored_value_unreadable, {ref.column, why});
     }
     size_ = static_cast<uint64_t>(sqlite3_blob_bytes(blob_));
 }
@@ -138,7 +139,6 @@ size_t mssx_stored_reader::read(uint64_t offset, void* data, size_t n)
     if (offset >= size_) return 0;
     n = static_cast<size_t>(std::min<uint64_t>(n, size_ - offset));
     const int rc = sqlite3_blob_read(blob_, data, static_cast<int>(n), static_cast<int>(offset));
-    if (rc != SQLITE_OK)
-        throw mssx_error(50000, std::string("A stored value could not be read: ") + sqlite3_errstr(rc), 16);
+    if (rc != SQLITE_OK) mssx_raise(mssx_msg::stored_value_read_failed, {sqlite3_errstr(rc)});
     return n;
 }

@@ -1,3 +1,4 @@
+// sql_variant values: stored with their base type, read back, shown and asked about.
 #include "platform/mssx/mssx_variant.h"
 
 #include <charconv>
@@ -5,6 +6,7 @@
 
 #include "platform/mssx/mssx_code_page.h"
 #include "platform/mssx/mssx_error.h"
+#include "platform/mssx/mssx_message.h"
 
 namespace {
 
@@ -153,8 +155,7 @@ mssx_value mssx_variant_store(const mssx_type& base, const mssx_value& v, const 
 {
     if (mssx_is_null(v)) return v;
     if (mssx_variant_tagged(v)) return v;
-    if (!mssx_variant_base_allowed(base))
-        throw mssx_error(206, "Operand type clash: " + base.sql_text() + " is incompatible with sql_variant");
+    if (!mssx_variant_base_allowed(base)) mssx_raise(mssx_msg::convert_type_clash, {base.sql_text(), "sql_variant"});
     mssx_value stored = mssx_convert(base, v, dateformat);
     // an exact number keeps its digits as text, whatever a column of its type would keep
     if (base.is_exact_decimal() && std::holds_alternative<double>(stored)) {
