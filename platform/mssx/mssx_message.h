@@ -22,14 +22,75 @@ enum class mssx_msg {
     // values, conversions and functions
 
     // DDL: databases, schemas, tables, types, indexes, constraints
+    object_exists,
+    schema_not_found,
+    column_names_not_unique,
+    column_not_in_target,
+    timestamp_column_exists,
+    multiple_identity_columns,
+    identity_column_type,
+    multiple_primary_keys,
+    primary_key_exists,
+    primary_key_nullable_column,
+    foreign_key_invalid_table,
+    foreign_key_invalid_column,
+    foreign_key_column_count,
+    no_candidate_keys,
+    default_invalid_column,
+    default_exists,
+    not_a_constraint,
+    alter_object_not_found,
+    alter_column_missing,
+    alter_column_null_update_fails,
+    add_column_needs_empty_table,
+    drop_column_not_supported,
+    alter_database_not_supported,
+    index_object_not_found,
+    index_exists,
+    clustered_index_exists,
+    unique_index_duplicate_key,
+    drop_target_missing,
+    drop_database_in_use,
+    drop_index_of_constraint,
+    drop_table_referenced,
+    old_build_duplicate_keys,
 
     // DML: INSERT, UPDATE, DELETE, TRUNCATE, identity
 
     // BULK INSERT and data files
 
     // storage, files and logins
+    server_exists,
+    server_not_found,
+    database_not_found,
+    database_exists,
+    drop_system_database,
+    login_exists,
+    login_failed,
+    login_failed_untrusted_domain,
+    storage_read_failed,
+    storage_inconsistent_page,
+    storage_cannot_open,
+    storage_cannot_prepare,
+    storage_statement_failed,
+    write_transaction_refused,
+    comment_unclosed,
+    quotation_unclosed,
+    script_go_count_invalid,
+    script_variable_syntax,
+    script_variable_undefined,
+    script_setvar_syntax,
+    script_on_error_syntax,
+    script_command_unsupported,
 
     // TDS endpoint and tvxsql
+    changed_database,
+    changed_language,
+    login_untrusted_domain,
+    procedure_parameter_missing,
+    foreign_key_table_missing,
+    prepared_statement_not_found,
+    stored_procedure_not_found,
 
     count_ // not a message: the number of them
 };
