@@ -1,8 +1,8 @@
 #include "platform/mssx/mssx_catalog.h"
 #include "platform/embedded/embedded_clock.h"
-#include "platform/mssx/mssx_error.h"
 #include "platform/mssx/mssx_expr_functions.h"
 #include "platform/mssx/mssx_lexer.h"
+#include "platform/mssx/mssx_message.h"
 #include "platform/mssx/mssx_rowversion.h"
 
 namespace {
@@ -160,13 +160,7 @@ void mssx_catalog::move_to_padded_collation()
                                     " HAVING COUNT(*) > 1 LIMIT 1");
             bool duplicated = dup.step();
             dup.reset();
-            if (duplicated)
-                throw mssx_error(50000,
-                                 "The database file was written by an older build that counted trailing "
-                                 "blanks in text keys, and table " +
-                                     t +
-                                     " holds keys that are equal without them; the file is left "
-                                     "unchanged. Remove the duplicates with that build first.");
+            if (duplicated) mssx_raise(mssx_msg::old_build_duplicate_keys, {t});
         }
     }
     edit.exec("BEGIN IMMEDIATE");

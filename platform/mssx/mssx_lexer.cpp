@@ -1,7 +1,7 @@
 #include "platform/mssx/mssx_lexer.h"
 #include <cctype>
 #include <charconv>
-#include "platform/mssx/mssx_error.h"
+#include "platform/mssx/mssx_message.h"
 #include "platform/mssx/mssx_sqlcmd.h"
 
 namespace {
@@ -76,7 +76,7 @@ std::vector<mssx_token> mssx_lex(const std::string& s, bool quoted_identifier)
                 if (s[i] == '\n') ++line;
                 ++i;
             }
-            if (depth != 0) throw mssx_error(113, "Missing end comment mark '*/'.", 15, start_line);
+            if (depth != 0) mssx_raise(mssx_msg::comment_unclosed, {}, start_line);
             (void)start;
             continue;
         }
@@ -87,13 +87,7 @@ std::vector<mssx_token> mssx_lex(const std::string& s, bool quoted_identifier)
             size_t k = from;
             std::string text;
             while (true) {
-                if (k >= n) {
-                    if (kind == mssx_tok::qident && close == ']')
-                        throw mssx_error(105, "Unclosed quotation mark after the character string '" + text + "'.", 15,
-                                         t.line);
-                    throw mssx_error(105, "Unclosed quotation mark after the character string '" + text + "'.", 15,
-                                     t.line);
-                }
+                if (k >= n) mssx_raise(mssx_msg::quotation_unclosed, {text}, t.line);
                 if (s[k] == close) {
                     if (k + 1 < n && s[k + 1] == close) {
                         text += close;
@@ -234,11 +228,7 @@ std::vector<mssx_batch> mssx_split_batches(const std::string& script, mssx_sqlcm
                     (void)end;
                     // a count the server cannot hold (or zero) stops the script rather than guessing
                     if (ec != std::errc() || count < 1)
-                        throw mssx_error(
-                            0,
-                            "A fatal scripting error occurred. Incorrect syntax was encountered while parsing GO " +
-                                rest.substr(r, e - r) + ".",
-                            16, line);
+                        mssx_raise(mssx_msg::script_go_count_invalid, {rest.substr(r, e - r)}, line);
                 }
             }
         }

@@ -86,14 +86,125 @@ constexpr message_def k_messages[] = {
     {mssx_msg::rowversion_no_counter, 50000, 16, "The database holds no rowversion counter."},
 
     // DDL: databases, schemas, tables, types, indexes, constraints
+    {mssx_msg::object_exists, 2714, 16, "There is already an object named '%s' in the database."},
+    {mssx_msg::schema_not_found, 2760, 16,
+     "The specified schema name \"%s\" either does not exist or you do not have permission to use it."},
+    {mssx_msg::column_names_not_unique, 2705, 16,
+     "Column names in each table must be unique. Column name '%s' in table '%s' is specified more than once."},
+    {mssx_msg::column_not_in_target, 1911, 16, "Column name '%s' does not exist in the target table or view."},
+    {mssx_msg::timestamp_column_exists, 2738, 16,
+     "A table can only have one timestamp column. Because table '%s' already has one, the column '%s' cannot be "
+     "added."},
+    {mssx_msg::multiple_identity_columns, 2744, 16,
+     "Multiple identity columns specified for table '%s'. Only one identity column per table is allowed."},
+    {mssx_msg::identity_column_type, 2749, 16,
+     "Identity column '%s' must be of data type int, bigint, smallint, tinyint, or decimal or numeric with a scale "
+     "of 0, and constrained to be nonnullable."},
+    {mssx_msg::multiple_primary_keys, 8110, 16, "Cannot add multiple PRIMARY KEY constraints to table '%s'."},
+    {mssx_msg::primary_key_exists, 1779, 16, "Table '%s' already has a primary key defined on it."},
+    {mssx_msg::primary_key_nullable_column, 8111, 16,
+     "Cannot define PRIMARY KEY constraint on nullable column in table '%s'."},
+    {mssx_msg::foreign_key_invalid_table, 1767, 16, "Foreign key '%s' references invalid table '%s'."},
+    {mssx_msg::foreign_key_invalid_column, 1769, 16,
+     "Foreign key '%s' references invalid column '%s' in referencing table '%s'."},
+    {mssx_msg::foreign_key_column_count, 8139, 16,
+     "Number of referencing columns in foreign key differs from number of referenced columns, table '%s'."},
+    {mssx_msg::no_candidate_keys, 1776, 16,
+     "There are no primary or candidate keys in the referenced table '%s' that match the referencing column list in "
+     "the foreign key '%s'."},
+    {mssx_msg::default_invalid_column, 1752, 16,
+     "Column '%s' in table '%s' is invalid for creating a default constraint."},
+    {mssx_msg::default_exists, 1781, 16, "Column already has a DEFAULT bound to it."},
+    {mssx_msg::not_a_constraint, 3728, 16, "'%s' is not a constraint."},
+    {mssx_msg::alter_object_not_found, 4902, 16,
+     "Cannot find the object \"%s\" because it does not exist or you do not have permissions."},
+    {mssx_msg::alter_column_missing, 4924, 16,
+     "ALTER TABLE ALTER COLUMN failed because column '%s' does not exist in table '%s'."},
+    {mssx_msg::alter_column_null_update_fails, 515, 16,
+     "Cannot insert the value NULL into column '%s', table '%s'; column does not allow nulls. UPDATE fails."},
+    {mssx_msg::add_column_needs_empty_table, 4901, 16,
+     "ALTER TABLE only allows columns to be added that can contain nulls, or have a DEFAULT definition specified, "
+     "or the column being added is an identity or timestamp column, or alternatively if none of the previous "
+     "conditions are satisfied the table must be empty to allow addition of this column. Column '%s' cannot be "
+     "added to non-empty table '%s' because it does not satisfy these conditions."},
+    {mssx_msg::drop_column_not_supported, 50000, 16,
+     "ALTER TABLE DROP COLUMN is not supported by the embedded server."},
+    {mssx_msg::alter_database_not_supported, 50000, 16,
+     "ALTER DATABASE other than ALTER DATABASE ... SET is not supported by the embedded server."},
+    {mssx_msg::index_object_not_found, 1088, 16,
+     "Cannot find the object \"%s\" because it does not exist or you do not have permissions."},
+    {mssx_msg::index_exists, 1913, 16,
+     "The operation failed because an index or statistics with name '%s' already exists on table '%s'."},
+    {mssx_msg::clustered_index_exists, 1902, 16,
+     "Cannot create more than one clustered index on table '%s'. Drop the existing clustered index '%s' before "
+     "creating another."},
+    {mssx_msg::unique_index_duplicate_key, 1505, 16,
+     "The CREATE UNIQUE INDEX statement terminated because a duplicate key was found for the object name '%s' and "
+     "the index name '%s'."},
+    {mssx_msg::drop_target_missing, 3701, 16,
+     "Cannot drop the %s '%s', because it does not exist or you do not have permission."},
+    {mssx_msg::drop_database_in_use, 3702, 16, "Cannot drop database \"%s\" because it is currently in use."},
+    {mssx_msg::drop_index_of_constraint, 3723, 16,
+     "An explicit DROP INDEX is not allowed on index '%s'. It is being used for PRIMARY KEY constraint "
+     "enforcement."},
+    {mssx_msg::drop_table_referenced, 3726, 16,
+     "Could not drop object '%s' because it is referenced by a FOREIGN KEY constraint."},
+    {mssx_msg::old_build_duplicate_keys, 50000, 16,
+     "The database file was written by an older build that counted trailing blanks in text keys, and table %s "
+     "holds keys that are equal without them; the file is left unchanged. Remove the duplicates with that build "
+     "first."},
 
     // DML: INSERT, UPDATE, DELETE, TRUNCATE, identity
 
     // BULK INSERT and data files
 
     // storage, files and logins
+    {mssx_msg::server_exists, 1801, 16, "A server already exists in '%s'."},
+    {mssx_msg::server_not_found, 17, 16,
+     "[DBNETLIB][ConnectionOpen (Connect()).]SQL Server does not exist or access denied."},
+    {mssx_msg::database_not_found, 911, 16,
+     "Database '%s' does not exist. Make sure that the name is entered correctly."},
+    {mssx_msg::database_exists, 1801, 16, "Database '%s' already exists. Choose a different database name."},
+    {mssx_msg::drop_system_database, 3708, 16, "Cannot drop the database '%s' because it is a system database."},
+    {mssx_msg::login_exists, 15025, 16, "The server principal '%s' already exists."},
+    {mssx_msg::login_failed, 18456, 14, "Login failed for user '%s'."},
+    {mssx_msg::login_failed_untrusted_domain, 18456, 14,
+     "Login failed. The login is from an untrusted domain and cannot be used with Windows authentication."},
+    // a fault of the storage, not of the statement: severity 24
+    {mssx_msg::storage_read_failed, 823, 24,
+     "The operating system returned an error to SQL Server reading the database: %s"},
+    {mssx_msg::storage_inconsistent_page, 824, 24,
+     "SQL Server detected a logical consistency-based I/O error reading the database: %s"},
+    {mssx_msg::storage_cannot_open, 50000, 16, "cannot open %s: %s"},
+    {mssx_msg::storage_cannot_prepare, 50000, 16, "prepare: %s"},
+    {mssx_msg::storage_statement_failed, 50000, 16, "%s"},
+    {mssx_msg::write_transaction_refused, 50000, 16, "cannot begin a write transaction: %s"},
+    {mssx_msg::comment_unclosed, 113, 15, "Missing end comment mark '*/'."},
+    {mssx_msg::quotation_unclosed, 105, 15, "Unclosed quotation mark after the character string '%s'."},
+    // the script tool's own errors carry no number
+    {mssx_msg::script_go_count_invalid, 0, 16,
+     "A fatal scripting error occurred. Incorrect syntax was encountered while parsing GO %s."},
+    {mssx_msg::script_variable_syntax, 0, 16,
+     "A fatal scripting error occurred. Syntax error in the variable reference at line %s."},
+    {mssx_msg::script_variable_undefined, 0, 16, "A fatal scripting error occurred. Variable %s is not defined."},
+    {mssx_msg::script_setvar_syntax, 0, 16,
+     "A fatal scripting error occurred. Syntax error in the :setvar command at line %s."},
+    {mssx_msg::script_on_error_syntax, 0, 16,
+     "A fatal scripting error occurred. Syntax error in the :on error command at line %s."},
+    {mssx_msg::script_command_unsupported, 0, 16,
+     "A fatal scripting error occurred. The sqlcmd command :%s is not supported by the embedded server's client."},
 
     // TDS endpoint and tvxsql
+    {mssx_msg::changed_database, 5701, 0, "Changed database context to '%s'."},
+    {mssx_msg::changed_language, 5703, 0, "Changed language setting to %s."},
+    {mssx_msg::login_untrusted_domain, 18452, 14,
+     "Login failed. The login is from an untrusted domain and cannot be used with Windows authentication."},
+    {mssx_msg::procedure_parameter_missing, 201, 16,
+     "Procedure or function '%s' expects parameter '%s', which was not supplied."},
+    {mssx_msg::foreign_key_table_missing, 15250, 16,
+     "Must specify either the primary key table or the foreign key table."},
+    {mssx_msg::prepared_statement_not_found, 8179, 16, "Could not find prepared statement with handle %s."},
+    {mssx_msg::stored_procedure_not_found, 2812, 16, "Could not find stored procedure '%s'."},
 };
 
 constexpr size_t k_count = static_cast<size_t>(mssx_msg::count_);

@@ -8,6 +8,7 @@
 #include "platform/embedded/embedded_clock.h"
 #include "platform/mssx/mssx_catalog.h"
 #include "platform/mssx/mssx_lexer.h"
+#include "platform/mssx/mssx_message.h"
 
 namespace fs = std::filesystem;
 
@@ -115,7 +116,7 @@ void mssx_server::create(const std::string& dir, const std::string& sa_password)
 {
     // the folder holds passwords and every database: its owner's alone, whatever the umask
     if (fs::create_directories(dir)) fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace);
-    if (fs::exists(fs::path(dir) / k_server_file)) throw mssx_error(1801, "A server already exists in '" + dir + "'.");
+    if (fs::exists(fs::path(dir) / k_server_file)) mssx_raise(mssx_msg::server_exists, {dir});
     mssx_sqlite db;
     db.open((fs::path(dir) / k_server_file).string(), true);
     db.exec(R"SQL(
@@ -144,8 +145,7 @@ mssx_server::mssx_server(const std::string& dir) : dir_(dir)
 {
     fs::path p = fs::path(dir) / k_server_file;
     std::error_code ec;
-    if (!fs::exists(p, ec))
-        throw mssx_error(17, "[DBNETLIB][ConnectionOpen (Connect()).]SQL Server does not exist or access denied.", 16);
+    if (!fs::exists(p, ec)) mssx_raise(mssx_msg::server_not_found);
     db_.open(p.string(), false);
 }
 
@@ -153,7 +153,7 @@ void mssx_server::add_login(const std::string& name, const std::string& password
 {
     auto st = db_.prepare("SELECT 1 FROM logins WHERE name=?1");
     st.bind(1, name);
-    if (st.step()) throw mssx_error(15025, "The server principal '" + name + "' already exists.");
+    if (st.step()) mssx_raise(mssx_msg::login_exists, {name});
     auto l = db_.prepare("INSERT INTO logins VALUES(?1, ?2, ?3, 0)");
     l.bind(1, name).bind(2, password).bind(3, int64_t(sysadmin));
     l.step();
@@ -170,20 +170,17 @@ void mssx_server::authenticate(const std::string& login, const std::string& pass
 {
     auto st = db_.prepare("SELECT password FROM logins WHERE name=?1 AND integrated=0");
     st.bind(1, login);
-    if (!st.step() || st.text(0) != password) throw mssx_error(18456, "Login failed for user '" + login + "'.", 14);
+    if (!st.step() || st.text(0) != password) mssx_raise(mssx_msg::login_failed, {login});
 }
 
 std::string mssx_server::integrated_login()
 {
     auto st = db_.prepare("SELECT value FROM settings WHERE key='integrated'");
     std::string user = os_user();
-    if (!st.step() || st.text(0) != "1")
-        throw mssx_error(
-            18456,
-            "Login failed. The login is from an untrusted domain and cannot be used with Windows authentication.", 14);
+    if (!st.step() || st.text(0) != "1") mssx_raise(mssx_msg::login_failed_untrusted_domain);
     auto l = db_.prepare("SELECT name FROM logins WHERE name=?1 AND integrated=1");
     l.bind(1, user);
-    if (!l.step()) throw mssx_error(18456, "Login failed for user '" + user + "'.", 14);
+    if (!l.step()) mssx_raise(mssx_msg::login_failed, {user});
     return l.text(0);
 }
 
@@ -253,15 +250,13 @@ std::string mssx_server::database_file(const std::string& name)
 {
     auto st = db_.prepare("SELECT file FROM databases WHERE name=?1");
     st.bind(1, name);
-    if (!st.step())
-        throw mssx_error(911, "Database '" + name + "' does not exist. Make sure that the name is entered correctly.");
+    if (!st.step()) mssx_raise(mssx_msg::database_not_found, {name});
     return (fs::path(dir_) / st.text(0)).string();
 }
 
 void mssx_server::create_database(const std::string& name)
 {
-    if (database_exists(name))
-        throw mssx_error(1801, "Database '" + name + "' already exists. Choose a different database name.");
+    if (database_exists(name)) mssx_raise(mssx_msg::database_exists, {name});
     std::string file = file_stem(name) + ".sqlite";
     std::error_code ec;
     fs::remove(fs::path(dir_) / file, ec);
@@ -283,7 +278,7 @@ void mssx_server::drop_database(const std::string& name)
     std::string file = database_file(name);
     if (mssx_iequal(name, "master") || mssx_iequal(name, "tempdb") || mssx_iequal(name, "model") ||
         mssx_iequal(name, "msdb"))
-        throw mssx_error(3708, "Cannot drop the database '" + name + "' because it is a system database.");
+        mssx_raise(mssx_msg::drop_system_database, {name});
     auto st = db_.prepare("DELETE FROM databases WHERE name=?1");
     st.bind(1, name);
     st.step();

@@ -1,14 +1,9 @@
 #include "platform/mssx/mssx_sqlcmd.h"
 #include <cctype>
-#include "platform/mssx/mssx_error.h"
 #include "platform/mssx/mssx_lexer.h"
+#include "platform/mssx/mssx_message.h"
 
 namespace {
-
-[[noreturn]] void fatal(const std::string& what, int line_no)
-{
-    throw mssx_error(0, "A fatal scripting error occurred. " + what, 16, line_no);
-}
 
 bool valid_name(const std::string& n)
 {
@@ -39,10 +34,10 @@ std::string mssx_sqlcmd_state::substitute(const std::string& line, int line_no) 
     while (at != std::string::npos) {
         size_t close = line.find(')', at + 2);
         if (close == std::string::npos)
-            fatal("Syntax error in the variable reference at line " + std::to_string(line_no) + ".", line_no);
+            mssx_raise(mssx_msg::script_variable_syntax, {std::to_string(line_no)}, line_no);
         std::string name = line.substr(at + 2, close - at - 2);
         auto it = variables.find(mssx_upper(name));
-        if (it == variables.end()) fatal("Variable " + name + " is not defined.", line_no);
+        if (it == variables.end()) mssx_raise(mssx_msg::script_variable_undefined, {name}, line_no);
         out.append(line, from, at - from);
         out += it->second; // the value is not searched again
         from = close + 1;
@@ -63,8 +58,7 @@ bool mssx_sqlcmd_state::command(const std::string& line, int line_no)
     if (word == "SETVAR") {
         size_t nsp = rest.find_first_of(" \t");
         std::string name = rest.substr(0, nsp);
-        if (!valid_name(name))
-            fatal("Syntax error in the :setvar command at line " + std::to_string(line_no) + ".", line_no);
+        if (!valid_name(name)) mssx_raise(mssx_msg::script_setvar_syntax, {std::to_string(line_no)}, line_no);
         std::string value = nsp == std::string::npos ? std::string() : trim(rest.substr(nsp));
         if (nsp == std::string::npos) {
             variables.erase(mssx_upper(name)); // :setvar name alone removes it
@@ -87,9 +81,9 @@ bool mssx_sqlcmd_state::command(const std::string& line, int line_no)
         std::string what = trim(up.substr(0, up.find_first_of(" \t")));
         std::string mode = trim(up.substr(what.size()));
         if (what != "ERROR" || (mode != "EXIT" && mode != "IGNORE"))
-            fatal("Syntax error in the :on error command at line " + std::to_string(line_no) + ".", line_no);
+            mssx_raise(mssx_msg::script_on_error_syntax, {std::to_string(line_no)}, line_no);
         exit_on_error = mode == "EXIT";
         return true;
     }
-    fatal("The sqlcmd command :" + mssx_upper(word) + " is not supported by the embedded server's client.", line_no);
+    mssx_raise(mssx_msg::script_command_unsupported, {mssx_upper(word)}, line_no);
 }

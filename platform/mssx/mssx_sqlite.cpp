@@ -1,52 +1,37 @@
 #include "platform/mssx/mssx_sqlite.h"
 #include <cstdlib>
-#include "platform/mssx/mssx_error.h"
+#include "platform/mssx/mssx_message.h"
 
 namespace {
-// An error raised by one of the server's own SQL functions carries its number: "mssx#8114#text".
-[[noreturn]] void raise_error(int number, const std::string& msg)
+// A unique or primary key refused the row: the caller words it as the key's error (2627 or 2601).
+constexpr int k_unique_key_refused = -2627;
+
+// SQLite's text of a failed statement. An error raised by one of the server's own SQL functions carries its
+// number: "mssx#8114#text".
+[[noreturn]] void raise_error(const std::string& msg, bool unique_key = false)
 {
     if (msg.rfind("mssx#", 0) == 0) {
         size_t hash = msg.find('#', 5);
         if (hash != std::string::npos) throw mssx_error(std::atoi(msg.c_str() + 5), msg.substr(hash + 1));
     }
-    throw mssx_error(number, msg);
+    if (unique_key) throw mssx_error(k_unique_key_refused, msg);
+    mssx_raise(mssx_msg::storage_statement_failed, {msg});
 }
 
-// SQL Server's own errors for a database it cannot read: the operating system's
-// read failed (823), or what was read is not a consistent page (824); both of
-// severity 24, a fault of the storage, not of the statement.
-constexpr int k_msg_read_failed = 823;
-constexpr int k_msg_inconsistent_page = 824;
-constexpr int k_severity_storage = 24;
-
-// A failure of the database file itself is raised as such; any other returns.
+// A failure of the database file itself is raised as such: the operating system's read failed, or what was read
+// is not a consistent page. Any other returns.
 void check_storage(const embedded::sqlite_error& e)
 {
     switch (e.code() & 0xFF) {
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
-        throw mssx_error(k_msg_inconsistent_page,
-                         std::string("SQL Server detected a logical consistency-based I/O error reading the "
-                                     "database: ") +
-                             e.what(),
-                         k_severity_storage);
+        mssx_raise(mssx_msg::storage_inconsistent_page, {e.what()});
     case SQLITE_IOERR:
     case SQLITE_CANTOPEN:
-        throw mssx_error(
-            k_msg_read_failed,
-            std::string("The operating system returned an error to SQL Server reading the database: ") + e.what(),
-            k_severity_storage);
+        mssx_raise(mssx_msg::storage_read_failed, {e.what()});
     default:
         return;
     }
-}
-
-// Storage failures are reported as a server-side severity 16 error.
-[[noreturn]] void fail(const std::string& what, const embedded::sqlite_error& e)
-{
-    check_storage(e);
-    throw mssx_error(50000, what + ": " + e.what());
 }
 } // namespace
 
@@ -57,7 +42,8 @@ void mssx_sqlite::open(const std::string& path, bool create)
     try {
         db_.open(path, flags);
     } catch (const embedded::sqlite_error& e) {
-        fail("cannot open " + path, e);
+        check_storage(e);
+        mssx_raise(mssx_msg::storage_cannot_open, {path, e.what()});
     }
     sqlite3_busy_timeout(db_.get(), 10000);
     exec("PRAGMA journal_mode=WAL");
@@ -70,7 +56,7 @@ void mssx_sqlite::exec(const std::string& sql)
         db_.exec(sql);
     } catch (const embedded::sqlite_error& e) {
         check_storage(e);
-        raise_error(50000, e.what());
+        raise_error(e.what());
     }
 }
 
@@ -79,7 +65,8 @@ mssx_stmt mssx_sqlite::prepare(const std::string& sql)
     try {
         return mssx_stmt(db_.prepare(sql));
     } catch (const embedded::sqlite_error& e) {
-        fail("prepare", e);
+        check_storage(e);
+        mssx_raise(mssx_msg::storage_cannot_prepare, {e.what()});
     }
 }
 
@@ -105,8 +92,7 @@ bool mssx_stmt::step()
         return s_.step();
     } catch (const embedded::sqlite_error& e) {
         check_storage(e);
-        raise_error(e.code() == SQLITE_CONSTRAINT_UNIQUE || e.code() == SQLITE_CONSTRAINT_PRIMARYKEY ? -2627 : 50000,
-                    e.what());
+        raise_error(e.what(), e.code() == SQLITE_CONSTRAINT_UNIQUE || e.code() == SQLITE_CONSTRAINT_PRIMARYKEY);
     }
 }
 

@@ -3,7 +3,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include "platform/mssx/mssx_error.h"
+#include "platform/mssx/mssx_message.h"
 
 namespace {
 struct file_turns {
@@ -52,7 +52,7 @@ mssx_write_lock::mssx_write_lock(mssx_sqlite& db)
         if ((rc & 0xFF) == SQLITE_BUSY) continue;
         std::string why = sqlite3_errmsg(db.get());
         next_turn(file_);
-        throw mssx_error(50000, "cannot begin a write transaction: " + why);
+        mssx_raise(mssx_msg::write_transaction_refused, {why});
     }
 }
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
+#include "platform/mssx/mssx_message.h"
 
 namespace {
 
@@ -84,9 +85,7 @@ mssx_result pkeys(mssx_connection& c, const args& a)
                    mssx_col("TABLE_NAME", "sysname", false), mssx_col("COLUMN_NAME", "sysname", false),
                    mssx_col("KEY_SEQ", "smallint", false),   mssx_col("PK_NAME", "sysname")};
     auto table = a.get("@table_name", 0);
-    if (!table)
-        throw mssx_error(201,
-                         "Procedure or function 'sp_pkeys' expects parameter '@table_name', which was not supplied.");
+    if (!table) mssx_raise(mssx_msg::procedure_parameter_missing, {"sp_pkeys", "@table_name"});
     mssx_result r = c.schema_primary_keys({std::nullopt, nonempty(a.get("@table_owner", 1)), table});
     for (size_t i = 0; i < r.rows.size(); ++i)
         out.rows.push_back({cell(r, i, "TABLE_CATALOG"), cell(r, i, "TABLE_SCHEMA"), cell(r, i, "TABLE_NAME"),
@@ -105,8 +104,7 @@ mssx_result fkeys(mssx_connection& c, const args& a)
     out.columns.push_back(mssx_col("PK_NAME", "sysname"));
     out.columns.push_back(mssx_col("DEFERRABILITY", "smallint"));
     auto pk_table = nonempty(a.get("@pktable_name", 0)), fk_table = nonempty(a.get("@fktable_name", 3));
-    if (!pk_table && !fk_table)
-        throw mssx_error(15250, "Must specify either the primary key table or the foreign key table.");
+    if (!pk_table && !fk_table) mssx_raise(mssx_msg::foreign_key_table_missing);
     mssx_result r = c.schema_foreign_keys({std::nullopt, nonempty(a.get("@pktable_owner", 1)), pk_table, std::nullopt,
                                            nonempty(a.get("@fktable_owner", 4)), fk_table});
     for (size_t i = 0; i < r.rows.size(); ++i)
@@ -154,9 +152,7 @@ mssx_result statistics(mssx_connection& c, const args& a)
                    mssx_col("PAGES", "int"),
                    mssx_col("FILTER_CONDITION", "varchar(128)")};
     auto table = a.get("@table_name", 0);
-    if (!table)
-        throw mssx_error(
-            201, "Procedure or function 'sp_statistics' expects parameter '@table_name', which was not supplied.");
+    if (!table) mssx_raise(mssx_msg::procedure_parameter_missing, {"sp_statistics", "@table_name"});
     auto owner = nonempty(a.get("@table_owner", 1));
     std::string unique = lower(a.get("@is_unique", 4).value_or("N"));
     mssx_result tables = c.schema_tables({std::nullopt, owner, table});
@@ -202,9 +198,7 @@ mssx_result special_columns(mssx_connection& c, const args& a)
                    mssx_col("SCALE", "smallint"),
                    mssx_col("PSEUDO_COLUMN", "smallint")};
     auto table = a.get("@table_name", 0);
-    if (!table)
-        throw mssx_error(
-            201, "Procedure or function 'sp_special_columns' expects parameter '@table_name', which was not supplied.");
+    if (!table) mssx_raise(mssx_msg::procedure_parameter_missing, {"sp_special_columns", "@table_name"});
     auto owner = nonempty(a.get("@table_owner", 1));
     if (lower(a.get("@col_type", 3).value_or("R")) == "v") return out; // no row version columns are kept
     // the best row identifier: the primary key, else the first unique index

@@ -2,6 +2,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <cctype>
+#include "platform/mssx/mssx_message.h"
 #include "platform/mssx/tds/tds_bytes.h"
 #include "platform/mssx/tds/tds_catalog_procs.h"
 #include "platform/mssx/tds/tds_constants.h"
@@ -12,11 +13,8 @@ namespace {
 
 constexpr uint16_t k_cur_cmd_select = 0xC1;
 constexpr uint16_t k_cur_cmd_none = 0;
-constexpr int32_t k_msg_changed_database = 5701;
-constexpr int32_t k_msg_changed_language = 5703;
-constexpr int32_t k_msg_untrusted_domain = 18452;
-constexpr int k_msg_login_failed = 18456;
 constexpr const char* k_program_name = "Microsoft SQL Server";
+constexpr const char* k_language = "us_english";
 constexpr uint8_t k_tm_begin_xact = 5;
 constexpr uint8_t k_tm_commit_xact = 7;
 constexpr uint8_t k_tm_rollback_xact = 8;
@@ -177,14 +175,11 @@ bool tds_session::login(const tds_message& first)
         send(w);
         return false;
     };
-    if (l.integrated())
-        return refuse(mssx_error(
-            k_msg_untrusted_domain,
-            "Login failed. The login is from an untrusted domain and cannot be used with Windows authentication.", 14));
+    if (l.integrated()) return refuse(mssx_make_error(mssx_msg::login_untrusted_domain));
     try {
         conn_ = std::make_unique<mssx_connection>(dir_, mssx_login{l.user_name, l.password, false, l.database});
     } catch (const mssx_error& e) {
-        if (e.number == k_msg_login_failed) guard_.failed(peer_, l.user_name);
+        if (e.number == mssx_message_number(mssx_msg::login_failed)) guard_.failed(peer_, l.user_name);
         return refuse(e);
     }
     guard_.succeeded(peer_);
@@ -192,14 +187,14 @@ bool tds_session::login(const tds_message& first)
     packet = std::clamp(packet, tds::k_min_packet_size, tds::k_max_packet_size);
     tds_message_text info;
     info.severity = tds::k_class_info;
-    info.number = k_msg_changed_database;
-    info.text = "Changed database context to '" + conn_->database() + "'.";
+    info.number = mssx_message_number(mssx_msg::changed_database);
+    info.text = mssx_message_text(mssx_msg::changed_database, {conn_->database()});
     w.env_change(tds::k_env_database, conn_->database(), "master");
     w.info(info);
     w.env_collation();
-    w.env_change(tds::k_env_language, "us_english", "");
-    info.number = k_msg_changed_language;
-    info.text = "Changed language setting to us_english.";
+    w.env_change(tds::k_env_language, k_language, "");
+    info.number = mssx_message_number(mssx_msg::changed_language);
+    info.text = mssx_message_text(mssx_msg::changed_language, {k_language});
     w.info(info);
     uint32_t prog = static_cast<uint32_t>(conn_->server().major_version()) << 24;
     w.login_ack(k_program_name, prog);
@@ -217,8 +212,8 @@ bool tds_session::write_outcome(tds_token_writer& w, const mssx_outcome& out, ui
     if (conn_->database() != database_before) {
         w.env_change(tds::k_env_database, conn_->database(), database_before);
         tds_message_text info;
-        info.number = k_msg_changed_database;
-        info.text = "Changed database context to '" + conn_->database() + "'.";
+        info.number = mssx_message_number(mssx_msg::changed_database);
+        info.text = mssx_message_text(mssx_msg::changed_database, {conn_->database()});
         w.info(info);
     }
     for (auto& msg : out.messages) {
@@ -324,8 +319,8 @@ void tds_session::rpc_call(tds_rpc_call& call, tds_token_writer& w, bool last)
     case tds::k_sp_execute: {
         auto it = prepared_.find(p.empty() ? 0 : int_of(p[0].value));
         if (it == prepared_.end())
-            out.errors.push_back(mssx_error(8179, "Could not find prepared statement with handle " +
-                                                      std::to_string(p.empty() ? 0 : int_of(p[0].value)) + "."));
+            out.errors.push_back(mssx_make_error(mssx_msg::prepared_statement_not_found,
+                                                 {std::to_string(p.empty() ? 0 : int_of(p[0].value))}));
         else
             out = run_with_params(it->second.statement, it->second.declarations, rest(1));
         break;
@@ -334,8 +329,8 @@ void tds_session::rpc_call(tds_rpc_call& call, tds_token_writer& w, bool last)
         if (!p.empty()) prepared_.erase(int_of(p[0].value));
         break;
     default:
-        out.errors.push_back(mssx_error(2812, "Could not find stored procedure '" +
-                                                  (call.name.empty() ? "#" + std::to_string(id) : call.name) + "'."));
+        out.errors.push_back(mssx_make_error(mssx_msg::stored_procedure_not_found,
+                                             {call.name.empty() ? "#" + std::to_string(id) : call.name}));
         break;
     }
     bool failed = write_outcome(w, out, tds::k_token_done_proc, !last, before);
