@@ -2,6 +2,7 @@
 // DATALENGTH as SQL Server counts them.
 #include <optional>
 #include "platform/mssx/mssx_code_page.h"
+#include "platform/mssx/mssx_int_argument.h"
 #include "platform/mssx/mssx_message.h"
 #include "platform/mssx/mssx_sql_function.h"
 
@@ -23,7 +24,7 @@ constexpr double k_mssx_largest_value = 1000000000.0;
 void fn_nchar(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
-    int64_t n = sqlite3_value_int64(argv[0]);
+    int64_t n = mssx_int_argument(argv[0]);
     if (n < 0 || n > k_mssx_last_code_point || (n >= k_mssx_first_surrogate && n <= k_mssx_last_surrogate))
         return sqlite3_result_null(ctx);
     std::string s = mssx_utf8_of_code_point(static_cast<char32_t>(n));
@@ -34,7 +35,7 @@ void fn_nchar(sqlite3_context* ctx, int, sqlite3_value** argv)
 void fn_char(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
-    int64_t n = sqlite3_value_int64(argv[0]);
+    int64_t n = mssx_int_argument(argv[0]);
     if (n < 0 || n > 0xFF) return sqlite3_result_null(ctx);
     std::string s = mssx_from_code_page(std::string(1, static_cast<char>(n)), k_mssx_default_code_page);
     sqlite3_result_text(ctx, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);

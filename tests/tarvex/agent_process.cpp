@@ -11,6 +11,12 @@
 
 agent_result run_agent(const std::vector<std::string>& args, const std::string& cwd, const env_changes& env)
 {
+    return run_program(TVXAGENT_PATH, args, cwd, env);
+}
+
+agent_result run_program(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
+                         const env_changes& env)
+{
     int out_pipe[2], err_pipe[2];
     if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe");
     pid_t pid = fork();
@@ -30,7 +36,7 @@ agent_result run_agent(const std::vector<std::string>& args, const std::string& 
                 unsetenv(name.c_str());
         }
         std::vector<char*> argv;
-        std::string prog = TVXAGENT_PATH;
+        std::string prog = program;
         argv.push_back(prog.data());
         std::vector<std::string> copy = args;
         for (auto& a : copy) argv.push_back(a.data());

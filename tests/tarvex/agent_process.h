@@ -1,4 +1,4 @@
-// Runs the built agent as a child process and collects what it printed.
+// Runs the built agent, or another program, as a child process and collects what it printed.
 #pragma once
 #include <optional>
 #include <string>
@@ -15,4 +15,7 @@ struct agent_result {
 // Changes to the agent's environment: a value sets the variable, none unsets it.
 using env_changes = std::vector<std::pair<std::string, std::optional<std::string>>>;
 
+// Runs `program` as a child process in `cwd` (the test's own when empty).
+agent_result run_program(const std::string& program, const std::vector<std::string>& args, const std::string& cwd = "",
+                         const env_changes& env = {});
 agent_result run_agent(const std::vector<std::string>& args, const std::string& cwd = "", const env_changes& env = {});

@@ -4,6 +4,10 @@
 SELECT NCHAR(65), NCHAR(937), NCHAR(128512), CHAR(65), CHAR(128), NCHAR(-1), CHAR(256)
 -- expect: A | Ω | 😀 | A | € | NULL | NULL
 
+-- case: a binary code is read as its big-endian int, the rightmost four bytes
+SELECT NCHAR(0x263A), NCHAR(0x0001F600), CHAR(0x41), NCHAR(0xFF00000041), NCHAR(0xFFFFFFFF)
+-- expect: ☺ | 😀 | A | A | NULL
+
 -- case: REPLICATE repeats text, and a negative count gives NULL
 SELECT REPLICATE('ab', 3), REPLICATE(N'Ω', 2), REPLICATE('x', 0), REPLICATE('x', -1)
 -- expect: ababab | ΩΩ |  | NULL
