@@ -69,6 +69,7 @@ struct span_checker {
             for (const mssx_join& j : item.joins) {
                 span(j.words);
                 table(j.table, to);
+                if (j.on == k_mssx_no_token) continue;
                 token(j.on);
                 span(j.condition);
             }
