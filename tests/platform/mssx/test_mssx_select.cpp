@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+#include "mssx_test_server.h"
 #include "platform/mssx/mssx_error.h"
 #include "platform/mssx/mssx_lexer.h"
 #include "platform/mssx/mssx_select.h"
@@ -150,5 +151,34 @@ TEST(MssxSelectTranslate, RefusalsCarryTheServersNumbersSeveritiesAndTexts)
         EXPECT_EQ(e.severity, r.severity) << r.sql;
         EXPECT_STREQ(e.what(), r.text) << r.sql;
         EXPECT_EQ(e.line, 1) << r.sql;
+    }
+}
+
+TEST(MssxSelectTranslate, DerivedTablesNameTheirColumnsByTheirFirstSelectList)
+{
+    // the column names come from the select list alone, whatever follows it
+    mssx_test_server server("select_derived");
+    ASSERT_TRUE(server
+                    .run_script("CREATE DATABASE x\nGO\nUSE x\nCREATE TABLE t (c int NULL)\n"
+                                "INSERT INTO t VALUES (3), (1), (2)\n")
+                    .empty());
+    struct derived_case {
+        const char* sql;
+        const char* value;
+    };
+    const derived_case cases[] = {
+        {"SELECT MIN(d.c) FROM (SELECT c FROM t EXCEPT SELECT 1) d", "2"},
+        {"SELECT COUNT(*) FROM (SELECT c FROM t INTERSECT SELECT 3) AS d", "1"},
+        {"SELECT x FROM (SELECT 7 AS x WHERE 1 = 1) d", "7"},
+        {"SELECT MAX(c) FROM (SELECT TOP 2 WITH TIES t.c FROM t ORDER BY t.c) d", "2"},
+    };
+    for (const derived_case& k : cases) {
+        try {
+            mssx_result r = server.query("x", k.sql);
+            ASSERT_EQ(r.rows.size(), 1u) << k.sql;
+            EXPECT_EQ(mssx_cell(r, 0, 0), k.value) << k.sql;
+        } catch (const mssx_error& e) {
+            ADD_FAILURE() << k.sql << ": Msg " << e.number << " " << e.what();
+        }
     }
 }
