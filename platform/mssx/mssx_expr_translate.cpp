@@ -1,7 +1,6 @@
 // Expressions to SQLite, token by token: names, literals, variables,
 // operators and the functions SQLite lacks or names otherwise.
 #include <cctype>
-#include <map>
 #include <set>
 #include "platform/mssx/mssx_date_functions.h"
 #include "platform/mssx/mssx_decimal.h"
