@@ -24,6 +24,15 @@ constexpr message_def k_messages[] = {
     // batches, control flow, sessions and SET
 
     // queries, expressions and the translation
+    {mssx_msg::top_percent, 102, 15, "TOP ... PERCENT is not supported by this server."},
+    {mssx_msg::undeclared_variable, 137, 15, "Must declare the scalar variable \"%s\"."},
+    {mssx_msg::function_argument_count, 174, 15, "The %s function requires %s argument(s)."},
+    {mssx_msg::unknown_date_part, 155, 15, "'%s' is not a recognized datepart option."},
+    {mssx_msg::order_by_in_derived, 1033, 15,
+     "The ORDER BY clause is invalid in views, inline functions, derived tables, subqueries, and common table "
+     "expressions, unless TOP, OFFSET or FOR XML is also specified."},
+    {mssx_msg::derived_column_unnamed, 8155, 16, "No column name was specified for column %s of '%s'."},
+    {mssx_msg::derived_column_repeated, 8156, 16, "The column '%s' was specified multiple times for '%s'."},
 
     // values, conversions and functions
     {mssx_msg::convert_failed, 245, 16, "Conversion failed when converting the %s value '%s' to data type %s."},

@@ -18,6 +18,13 @@ enum class mssx_msg {
     // batches, control flow, sessions and SET
 
     // queries, expressions and the translation
+    top_percent,
+    undeclared_variable,
+    function_argument_count,
+    unknown_date_part,
+    order_by_in_derived,
+    derived_column_unnamed,
+    derived_column_repeated,
 
     // values, conversions and functions
     convert_failed,

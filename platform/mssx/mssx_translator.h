@@ -1,5 +1,6 @@
-// Translates T-SQL queries to SQLite: names, TOP, N'..', string +, ISNULL,
-// GETDATE(), CONVERT/CAST, CHARINDEX, SUBSTRING, LEN, @@VERSION, variables.
+// Translates T-SQL queries and expressions to SQLite: a query is parsed
+// into mssx_select.h and written from it (mssx_select_translate.cpp), its
+// expressions token by token (mssx_expr_translate.cpp).
 #pragma once
 #include <cstdint>
 #include <functional>
