@@ -131,12 +131,16 @@ private:
         }
     }
 
-    // TOP n [PERCENT] [WITH TIES]: where the select list starts. TOP (n) is
-    // a call to the translation.
+    // TOP n | TOP (expression) [PERCENT] [WITH TIES]: where the select list starts.
     size_t top_end(size_t k, size_t b) const
     {
         size_t p = k + 1;
-        if (p < b && (T[p].kind == mssx_tok::number || T[p].kind == mssx_tok::variable)) ++p;
+        if (p < b && T[p].is_op("(")) {
+            size_t close = close_of(p, b);
+            p = close == k_mssx_no_token ? b : close + 1;
+        } else if (p < b && (T[p].kind == mssx_tok::number || T[p].kind == mssx_tok::variable)) {
+            ++p;
+        }
         if (p < b && T[p].is_word("PERCENT")) ++p;
         if (p + 1 < b && T[p].is_word("WITH") && T[p + 1].is_word("TIES")) p += 2;
         return p;
@@ -153,7 +157,7 @@ private:
             if (k < b && T[k].is_word("SELECT")) {
                 c.select = k++;
                 if (k < b && (T[k].is_word("DISTINCT") || T[k].is_word("ALL"))) c.quantifier = k++;
-                if (k < b && T[k].is_word("TOP") && !call_follows(k, b)) {
+                if (k < b && T[k].is_word("TOP")) {
                     c.top = k;
                     k = top_end(k, b);
                 }

@@ -88,7 +88,14 @@ std::string mssx_translation::top(const mssx_query& q, const mssx_select_core& c
 {
     size_t p = c.top + 1, b = q.given_to;
     std::string n;
-    if (p < b && (T[p].kind == mssx_tok::number || T[p].kind == mssx_tok::variable)) {
+    if (p < b && T[p].is_op("(")) {
+        size_t close = match(p, b);
+        if (close == p + 1) mssx_syntax_error(T[close]);
+        // one number keeps its text, so that (100) PERCENT is told apart
+        n = close == p + 2 && T[p + 1].kind == mssx_tok::number ? T[p + 1].text
+                                                                : "(" + expr(q.tokens.from, p + 1, close) + ")";
+        p = close + 1;
+    } else if (p < b && (T[p].kind == mssx_tok::number || T[p].kind == mssx_tok::variable)) {
         n = T[p].kind == mssx_tok::number ? T[p].text : variable(T[p]);
         ++p;
     } else {
