@@ -1,4 +1,5 @@
-// The batch runner's walk: the statements' extents, their dispatch and the checks made when the batch compiles.
+// The batch runner's walk: each statement parsed once, dispatched on its kind, and the checks made when the batch
+// compiles.
 #include "platform/mssx/mssx_batch_runner.h"
 #include <algorithm>
 #include "platform/mssx/mssx_connection_impl.h"
@@ -8,17 +9,6 @@ constexpr int k_msg_variable_redeclared = 134;
 constexpr int k_msg_break_outside_loop = 135;
 constexpr int k_msg_continue_outside_loop = 136;
 constexpr int k_msg_return_value_in_batch = 178;
-const char* const k_starters[] = {
-    "SELECT",     "INSERT",    "UPDATE",     "DELETE", "CREATE",  "ALTER",       "DROP",     "SET",      "USE",
-    "IF",         "ELSE",      "DECLARE",    "EXEC",   "EXECUTE", "PRINT",       "BEGIN",    "END",      "TRUNCATE",
-    "WHILE",      "RETURN",    "GRANT",      "REVOKE", "DENY",    "COMMIT",      "ROLLBACK", "WITH",     "RAISERROR",
-    "CHECKPOINT", "BREAK",     "CONTINUE",   "BULK",   "THROW",   "MERGE",       "GOTO",     "WAITFOR",  "DBCC",
-    "OPEN",       "CLOSE",     "DEALLOCATE", "BACKUP", "RESTORE", "RECONFIGURE", "KILL",     "SHUTDOWN", "REVERT",
-    "READTEXT",   "WRITETEXT", "UPDATETEXT", "SAVE",   "FETCH"};
-// Statements the server knows and does not run: each is refused alone, the batch goes on.
-const char* const k_not_run[] = {"MERGE", "WAITFOR",  "DBCC",   "BACKUP",   "RESTORE",   "RECONFIGURE",
-                                 "KILL",  "SHUTDOWN", "REVERT", "READTEXT", "WRITETEXT", "UPDATETEXT",
-                                 "SAVE",  "GRANT",    "REVOKE", "DENY"};
 constexpr int k_msg_label_redeclared = 132;
 constexpr int k_msg_label_unknown = 133;
 
@@ -26,21 +16,7 @@ constexpr int k_msg_label_unknown = 133;
 const char* const k_error_functions[] = {"ERROR_NUMBER", "ERROR_MESSAGE", "ERROR_SEVERITY",
                                          "ERROR_STATE",  "ERROR_LINE",    "ERROR_PROCEDURE"};
 
-bool is_label(const std::vector<mssx_token>& T, size_t k)
-{
-    return T[k].kind == mssx_tok::ident && k + 1 < T.size() && T[k + 1].is_op(":") &&
-           !(k + 2 < T.size() && T[k + 2].is_op(":"));
-}
-
 } // namespace
-
-bool mssx_is_statement_start(const mssx_token& t)
-{
-    if (t.kind != mssx_tok::ident) return false;
-    for (const char* s : k_starters)
-        if (t.is_word(s)) return true;
-    return false;
-}
 
 bool mssx_is_syntax_error(int n)
 {
@@ -167,127 +143,72 @@ std::vector<std::string> mssx_batch_runner::name_parts(size_t& k, size_t e)
     return parts;
 }
 
-size_t mssx_batch_runner::extent(size_t p, size_t limit)
+const mssx_statement& mssx_batch_runner::parsed(size_t p, size_t limit)
 {
-    const mssx_token& first = T[p];
-    // MERGE ends with its semicolon: its WHEN clauses hold UPDATE, INSERT and DELETE
-    if (first.is_word("MERGE")) {
-        int depth = 0;
-        for (size_t k = p + 1; k < limit; ++k) {
-            if (T[k].is_op("("))
-                ++depth;
-            else if (T[k].is_op(")"))
-                --depth;
-            else if (depth == 0 && T[k].is_op(";"))
-                return k;
-        }
-        return limit;
-    }
-    if (first.is_word("CREATE") && p + 1 < limit &&
-        (T[p + 1].is_word("VIEW") || T[p + 1].is_word("PROC") || T[p + 1].is_word("PROCEDURE") ||
-         T[p + 1].is_word("FUNCTION") || T[p + 1].is_word("TRIGGER")))
-        return limit;
-    bool update_set = false, insert_select = false, insert_values = false, with_select = false;
-    int depth = 0, cases = 0;
-    for (size_t k = p + 1; k < limit; ++k) {
-        const mssx_token& t = T[k];
-        if (t.is_op("(")) {
-            ++depth;
-            continue;
-        }
-        if (t.is_op(")")) {
-            --depth;
-            continue;
-        }
-        if (depth > 0) continue;
-        if (t.is_op(";")) return k;
-        if (is_label(T, k)) return k;
-        if (t.is_word("CASE")) {
-            ++cases;
-            continue;
-        }
-        if (t.is_word("VALUES") && first.is_word("INSERT")) {
-            insert_values = true;
-            continue;
-        }
-        if (t.is_word("END") && cases > 0) {
-            --cases;
-            continue;
-        }
-        if (cases > 0) continue; // ELSE, WHEN ... of a CASE belong to the expression
-        if (!mssx_is_statement_start(t)) continue;
-        const mssx_token& prev = T[k - 1];
-        if (t.is_word("SELECT")) {
-            if (first.is_word("DECLARE") && prev.is_word("FOR")) continue; // DECLARE c CURSOR FOR SELECT
-            if (prev.is_word("UNION") || prev.is_word("ALL") || prev.is_word("EXCEPT") || prev.is_word("INTERSECT"))
-                continue;
-            if (first.is_word("INSERT") && !insert_select && !insert_values) {
-                insert_select = true;
-                continue;
-            }
-            if (first.is_word("WITH") && !with_select) {
-                with_select = true;
-                continue;
-            }
-        }
-        if ((t.is_word("DELETE") || t.is_word("UPDATE")) && prev.is_word("ON")) continue;
-        if (t.is_word("INSERT") && prev.is_word("BULK")) continue;
-        // GRANT SELECT, INSERT ON t: permissions, not statements
-        bool permissions = first.is_word("GRANT") || first.is_word("REVOKE") || first.is_word("DENY");
-        if (permissions && (prev.is_op(",") || k == p + 1)) continue;
-        if (t.is_word("SET") && first.is_word("UPDATE") && !update_set) {
-            update_set = true;
-            continue;
-        }
-        if (first.is_word("ALTER") && (t.is_word("ALTER") || t.is_word("DROP") || t.is_word("SET"))) continue;
-        if (first.is_word("DROP") && t.is_word("IF") && k == p + 2) continue; // DROP TABLE IF EXISTS
-        if (t.is_word("WITH") && !(prev.is_op(";"))) continue;
-        if (t.is_word("BEGIN") && first.is_word("BEGIN")) continue;
-        if ((t.is_word("EXEC") || t.is_word("EXECUTE")) && first.is_word("INSERT")) continue;
-        return k;
-    }
-    return limit;
+    auto it = statements.find(p);
+    if (it == statements.end()) it = statements.emplace(p, mssx_parse_statement(T, p, limit)).first;
+    return it->second;
 }
 
 size_t mssx_batch_runner::statement(size_t p, size_t limit, bool exec_it)
 {
-    const mssx_token& t = T[p];
+    const mssx_statement& st = parsed(p, limit);
     // after BREAK, CONTINUE or RETURN the statements up to the loop's (or batch's) end are only passed over
     if (flow != flow_kind::normal) exec_it = false;
-    if (t.is_op(";")) return p + 1;
-    if (is_label(T, p)) {
-        if (compiling) {
-            std::string name = mssx_upper(t.text);
-            if (labels.count(name) || nested_labels.count(name))
-                throw mssx_error(k_msg_label_redeclared,
-                                 "The label '" + t.text +
-                                     "' has already been declared. Label names must be unique within a query batch "
-                                     "or stored procedure.",
-                                 15, t.line);
-            if (blocks == 0)
-                labels[name] = p + 2;
-            else
-                nested_labels.insert(name);
-        }
-        return p + 2;
+    switch (st.kind) {
+    case mssx_statement_kind::empty:
+    case mssx_statement_kind::begin_transaction:
+        return st.end;
+    case mssx_statement_kind::label:
+        if (compiling) declare_label(p);
+        return st.end;
+    case mssx_statement_kind::try_catch:
+        return try_catch(st, limit, exec_it);
+    case mssx_statement_kind::if_else:
+        return if_statement(st, limit, exec_it);
+    case mssx_statement_kind::while_loop:
+        return while_statement(st, limit, exec_it);
+    case mssx_statement_kind::block:
+        return block(st, exec_it);
+    default:
+        break;
     }
-    if (t.is_word("BEGIN") && p + 1 < limit && T[p + 1].is_word("TRY")) return try_catch(p, limit, exec_it);
-    if (t.is_word("IF")) return if_statement(p, limit, exec_it);
-    if (t.is_word("WHILE")) return while_statement(p, limit, exec_it);
-    if (t.is_word("BEGIN")) return block(p, limit, exec_it);
-    if (!mssx_is_statement_start(t)) mssx_syntax_error(t);
-    size_t e = t.is_word("BREAK") || t.is_word("CONTINUE") ? p + 1 : extent(p, limit);
-    if (compiling) compile_check(p, e);
-    if (!exec_it) {
-        if (e < limit && T[e].is_op(";")) ++e;
-        return e;
+    size_t e = st.end;
+    if (compiling) compile_check(st);
+    if (exec_it) {
+        if (st.kind == mssx_statement_kind::break_loop)
+            flow = flow_kind::leave_loop;
+        else if (st.kind == mssx_statement_kind::continue_loop)
+            flow = flow_kind::next_iteration;
+        else if (st.kind == mssx_statement_kind::return_batch)
+            flow = flow_kind::leave_batch;
+        else
+            run_statement(st);
     }
-    if (t.is_word("BREAK") || t.is_word("CONTINUE") || t.is_word("RETURN")) {
-        flow = t.is_word("BREAK") ? flow_kind::leave_loop
-                                  : (t.is_word("CONTINUE") ? flow_kind::next_iteration : flow_kind::leave_batch);
-        if (e < limit && T[e].is_op(";")) ++e;
-        return e;
-    }
+    if (e < limit && T[e].is_op(";")) ++e;
+    return e;
+}
+
+void mssx_batch_runner::declare_label(size_t p)
+{
+    const mssx_token& t = T[p];
+    std::string name = mssx_upper(t.text);
+    if (labels.count(name) || nested_labels.count(name))
+        throw mssx_error(k_msg_label_redeclared,
+                         "The label '" + t.text +
+                             "' has already been declared. Label names must be unique within a query batch "
+                             "or stored procedure.",
+                         15, t.line);
+    if (blocks == 0)
+        labels[name] = p + 2;
+    else
+        nested_labels.insert(name);
+}
+
+void mssx_batch_runner::run_statement(const mssx_statement& st)
+{
+    size_t p = st.begin, e = st.end;
+    const mssx_token& t = T[p];
     int64_t affected_before = out.rows_affected;
     size_t results_before = out.results.size();
     statement_rowcount = 0;
@@ -303,54 +224,7 @@ size_t mssx_batch_runner::statement(size_t p, size_t limit, bool exec_it)
     try {
         mssx_check_injected(stmt_text);
         refresh_views_for(stmt_text);
-        std::string U = mssx_upper(t.text);
-        if (U == "CREATE" || U == "DROP" || U == "ALTER" || U == "EXEC" || U == "EXECUTE" || U == "USE")
-            catalog_changed = true;
-        if (U == "USE")
-            use(p, e);
-        else if (U == "SET")
-            set(p, e);
-        else if (U == "CREATE")
-            create(p, e);
-        else if (U == "DROP")
-            drop(p, e);
-        else if (U == "ALTER")
-            alter_table(p, e);
-        else if (U == "INSERT")
-            insert(p, e);
-        else if (U == "BULK")
-            bulk_insert(p, e);
-        else if (U == "UPDATE" || U == "DELETE" || U == "TRUNCATE")
-            update_delete(p, e);
-        else if (U == "SELECT" || U == "WITH")
-            select(p, e);
-        else if (U == "RAISERROR")
-            raiserror(p, e);
-        else if (U == "GOTO")
-            go_to(p, e);
-        else if (U == "FETCH")
-            fetch(p, e);
-        else if (U == "OPEN" || U == "CLOSE" || U == "DEALLOCATE")
-            cursor_statement(p, e);
-        else if (U == "DECLARE" && p + 2 < e && T[p + 1].kind == mssx_tok::ident &&
-                 (T[p + 2].is_word("CURSOR") || T[p + 2].is_word("INSENSITIVE") || T[p + 2].is_word("SCROLL")))
-            declare_cursor(p, e);
-        else if (U == "CHECKPOINT") {
-            // every statement is written through: nothing waits for a checkpoint
-        } else if (std::any_of(std::begin(k_not_run), std::end(k_not_run), [&](const char* w) { return U == w; }))
-            throw mssx_error(50000, U + " is not supported by the embedded server.", 16, t.line);
-        else if (U == "THROW")
-            throw_statement(p, e);
-        else if (U == "DECLARE")
-            declare(p, e);
-        else if (U == "EXEC" || U == "EXECUTE")
-            exec(p, e);
-        else if (U == "PRINT")
-            out.messages.push_back(mssx_text(mssx_make_type("nvarchar", {"4000"}), eval(p + 1, e)));
-        else if (U == "COMMIT" || U == "ROLLBACK") {
-            // transactions of the client are not kept apart; the batch commits
-        } else
-            mssx_syntax_error(t);
+        dispatch(st);
     } catch (mssx_error& err) {
         if (err.line == 0) err.line = t.line;
         if (mssx_is_syntax_error(err.number)) throw;
@@ -366,24 +240,91 @@ size_t mssx_batch_runner::statement(size_t p, size_t limit, bool exec_it)
         last_rowcount = out.rows_affected != affected_before ? out.rows_affected - std::max<int64_t>(affected_before, 0)
                                                              : statement_rowcount;
     }
-    if (e < limit && T[e].is_op(";")) ++e;
-    return e;
 }
 
-void mssx_batch_runner::compile_check(size_t p, size_t e)
+void mssx_batch_runner::dispatch(const mssx_statement& st)
 {
+    size_t p = st.begin, e = st.end;
+    using kind = mssx_statement_kind;
+    if (st.kind == kind::create || st.kind == kind::drop || st.kind == kind::alter || st.kind == kind::exec ||
+        st.kind == kind::use)
+        catalog_changed = true;
+    switch (st.kind) {
+    case kind::use:
+        return use(p, e);
+    case kind::set:
+        return set(p, e);
+    case kind::create:
+        return create(p, e);
+    case kind::drop:
+        return drop(p, e);
+    case kind::alter:
+        return alter_table(p, e);
+    case kind::insert:
+        return insert(p, e);
+    case kind::bulk_insert:
+        return bulk_insert(p, e);
+    case kind::update_delete:
+        return update_delete(p, e);
+    case kind::select:
+        return select(p, e);
+    case kind::raiserror:
+        return raiserror(p, e);
+    case kind::go_to:
+        return go_to(p, e);
+    case kind::fetch:
+        return fetch(p, e);
+    case kind::cursor:
+        return cursor_statement(p, e);
+    case kind::declare_cursor:
+        return declare_cursor(p, e);
+    case kind::checkpoint:
+        return; // every statement is written through: nothing waits for a checkpoint
+    case kind::not_run:
+        throw mssx_error(50000, mssx_upper(T[p].text) + " is not supported by the embedded server.", 16, T[p].line);
+    case kind::throw_error:
+        return throw_statement(p, e);
+    case kind::declare:
+        return declare(p, e);
+    case kind::exec:
+        return exec(p, e);
+    case kind::print:
+        out.messages.push_back(mssx_text(mssx_make_type("nvarchar", {"4000"}), eval(p + 1, e)));
+        return;
+    case kind::transaction_end:
+        return; // transactions of the client are not kept apart; the batch commits
+    case kind::misplaced:
+    case kind::empty:
+    case kind::label:
+    case kind::try_catch:
+    case kind::if_else:
+    case kind::while_loop:
+    case kind::block:
+    case kind::begin_transaction:
+    case kind::break_loop:
+    case kind::continue_loop:
+    case kind::return_batch:
+        break;
+    }
+    mssx_syntax_error(T[p]);
+}
+
+void mssx_batch_runner::compile_check(const mssx_statement& st)
+{
+    size_t p = st.begin, e = st.end;
     const mssx_token& t = T[p];
-    if (t.is_word("BREAK") && loops == 0)
+    if (st.kind == mssx_statement_kind::break_loop && loops == 0)
         throw mssx_error(k_msg_break_outside_loop,
                          "Cannot use a BREAK statement outside the scope of a WHILE statement.", 15, t.line);
-    if (t.is_word("CONTINUE") && loops == 0)
+    if (st.kind == mssx_statement_kind::continue_loop && loops == 0)
         throw mssx_error(k_msg_continue_outside_loop,
                          "Cannot use a CONTINUE statement outside the scope of a WHILE statement.", 15, t.line);
-    if (t.is_word("RETURN") && e > p + 1)
+    if (st.kind == mssx_statement_kind::return_batch && e > p + 1)
         throw mssx_error(k_msg_return_value_in_batch,
                          "A RETURN statement with a return value cannot be used in this context.", 15, t.line);
-    if (t.is_word("GOTO") && p + 1 < e && T[p + 1].is_name()) gotos.push_back({mssx_upper(T[p + 1].text), p + 1});
-    if (t.is_word("DECLARE")) {
+    if (st.kind == mssx_statement_kind::go_to && p + 1 < e && T[p + 1].is_name())
+        gotos.push_back({mssx_upper(T[p + 1].text), p + 1});
+    if (st.kind == mssx_statement_kind::declare || st.kind == mssx_statement_kind::declare_cursor) {
         // the variables of a batch have one declaration each, wherever it is
         int depth = 0;
         for (size_t k = p + 1; k < e; ++k) {

@@ -9,6 +9,7 @@
 #include "platform/mssx/mssx_alter_table.h"
 #include "platform/mssx/mssx_connection.h"
 #include "platform/mssx/mssx_lexer.h"
+#include "platform/mssx/mssx_statement.h"
 #include "platform/mssx/mssx_translator.h"
 #include "platform/mssx/mssx_write_lock.h"
 
@@ -33,8 +34,17 @@ struct mssx_batch_runner {
 
     mssx_batch_runner(mssx_connection& conn, const std::string& batch, mssx_outcome& o);
     void run();
+    // Walks the statement at p (not past limit), running it when exec; the token after it.
     size_t statement(size_t p, size_t limit, bool exec);
-    size_t extent(size_t p, size_t limit);
+    // The statements the walks found, by first token: the first walk parses each, the second finds it here.
+    std::map<size_t, mssx_statement> statements;
+    const mssx_statement& parsed(size_t p, size_t limit);
+    // Runs a simple statement and keeps its @@ERROR and @@ROWCOUNT.
+    void run_statement(const mssx_statement& st);
+    // Runs a simple statement by its kind.
+    void dispatch(const mssx_statement& st);
+    // A label at p, while compiling: it must be new to the batch.
+    void declare_label(size_t p);
 
     // statements
     void use(size_t p, size_t e);
@@ -55,7 +65,7 @@ struct mssx_batch_runner {
     void create_type(size_t p, size_t e);
     void create_xml_schema_collection(size_t p, size_t e);
     void raiserror(size_t p, size_t e);
-    size_t try_catch(size_t p, size_t limit, bool exec);
+    size_t try_catch(const mssx_statement& st, size_t limit, bool exec);
     void declare_cursor(size_t p, size_t e);
     void cursor_statement(size_t p, size_t e);
     void fetch(size_t p, size_t e);
@@ -66,13 +76,11 @@ struct mssx_batch_runner {
     void add_type(const std::vector<std::pair<std::string, std::string>>& params);
     void add_extended_property(const std::vector<std::pair<std::string, std::string>>& params);
     void exec(size_t p, size_t e);
-    size_t if_statement(size_t p, size_t limit, bool exec);
-    size_t while_statement(size_t p, size_t limit, bool exec);
-    size_t block(size_t p, size_t limit, bool exec);
-    // The end of the condition of IF or WHILE at p: the first statement after it.
-    size_t condition_end(size_t p, size_t limit);
+    size_t if_statement(const mssx_statement& st, size_t limit, bool exec);
+    size_t while_statement(const mssx_statement& st, size_t limit, bool exec);
+    size_t block(const mssx_statement& st, bool exec);
     // Errors the server finds when it compiles a statement (BREAK outside a loop, a variable declared twice).
-    void compile_check(size_t p, size_t e);
+    void compile_check(const mssx_statement& st);
 
     // control flow
     enum class flow_kind : uint8_t { normal, leave_loop, next_iteration, leave_batch, to_catch, jump };
@@ -119,7 +127,5 @@ struct mssx_batch_runner {
     void expect_word(size_t k, const char* w);
 };
 
-// Whether the token begins a statement.
-bool mssx_is_statement_start(const mssx_token& t);
 // Errors found while the batch is compiled: the batch runs none of its statements.
 bool mssx_is_syntax_error(int number);

@@ -1,30 +1,9 @@
 // Control flow of a batch: IF, WHILE, BEGIN ... END, TRY ... CATCH, GOTO, and where a statement's error goes.
 #include "platform/mssx/mssx_connection_impl.h"
 
-size_t mssx_batch_runner::condition_end(size_t p, size_t limit)
+size_t mssx_batch_runner::if_statement(const mssx_statement& st, size_t limit, bool exec_it)
 {
-    size_t k = p + 1;
-    int depth = 0, cases = 0;
-    while (k < limit) {
-        if (T[k].is_op("("))
-            ++depth;
-        else if (T[k].is_op(")"))
-            --depth;
-        else if (T[k].is_word("CASE"))
-            ++cases;
-        else if (T[k].is_word("END") && cases > 0)
-            --cases;
-        else if (depth == 0 && cases == 0 && mssx_is_statement_start(T[k]))
-            break;
-        ++k;
-    }
-    if (k >= limit || k == p + 1) mssx_syntax_error(T[k]);
-    return k;
-}
-
-size_t mssx_batch_runner::if_statement(size_t p, size_t limit, bool exec_it)
-{
-    size_t k = condition_end(p, limit);
+    size_t p = st.begin, k = st.end;
     bool cond = false;
     if (exec_it) {
         try {
@@ -45,9 +24,9 @@ size_t mssx_batch_runner::if_statement(size_t p, size_t limit, bool exec_it)
     return next;
 }
 
-size_t mssx_batch_runner::while_statement(size_t p, size_t limit, bool exec_it)
+size_t mssx_batch_runner::while_statement(const mssx_statement& st, size_t limit, bool exec_it)
 {
-    size_t k = condition_end(p, limit);
+    size_t p = st.begin, k = st.end;
     ++loops;
     ++blocks;
     size_t end = statement(k, limit, false);
@@ -89,26 +68,10 @@ size_t mssx_batch_runner::while_statement(size_t p, size_t limit, bool exec_it)
     return end;
 }
 
-size_t mssx_batch_runner::block(size_t p, size_t limit, bool exec_it)
+size_t mssx_batch_runner::block(const mssx_statement& st, bool exec_it)
 {
-    if (p + 1 < limit && (T[p + 1].is_word("TRAN") || T[p + 1].is_word("TRANSACTION"))) {
-        size_t e = p + 2;
-        if (e < limit && T[e].is_name() && !mssx_is_statement_start(T[e])) ++e;
-        return e;
-    }
-    // find the matching END (CASE ... END pairs inside count too)
-    int depth = 0;
-    size_t end = limit;
-    for (size_t k = p; k < limit; ++k) {
-        if (T[k].is_word("BEGIN") || T[k].is_word("CASE"))
-            ++depth;
-        else if (T[k].is_word("END") && --depth == 0) {
-            end = k;
-            break;
-        }
-    }
-    if (end == limit) mssx_syntax_error(T[limit]);
-    size_t k = p + 1;
+    size_t end = st.end; // the END of the block
+    size_t k = st.begin + 1;
     ++blocks;
     while (k < end) k = statement(k, end, exec_it);
     --blocks;
@@ -126,10 +89,10 @@ void mssx_batch_runner::report(const mssx_error& err)
     out.errors.push_back(err);
 }
 
-size_t mssx_batch_runner::try_catch(size_t p, size_t limit, bool exec_it)
+size_t mssx_batch_runner::try_catch(const mssx_statement& st, size_t limit, bool exec_it)
 {
     // BEGIN TRY statements END TRY BEGIN CATCH statements END CATCH
-    size_t k = p + 2;
+    size_t k = st.end;
     ++blocks;
     ++tries;
     while (k < limit && !(T[k].is_word("END") && k + 1 < limit && T[k + 1].is_word("TRY")))
