@@ -1,5 +1,6 @@
 // Alias types: sp_addtype, CREATE TYPE ... FROM, and type names that may name one.
 #include "platform/mssx/mssx_connection_impl.h"
+#include "platform/mssx/mssx_message.h"
 
 mssx_type mssx_batch_runner::resolve_type(const std::string& name, const std::vector<std::string>& args, bool* not_null)
 {
@@ -26,11 +27,8 @@ void mssx_batch_runner::add_type(const std::vector<std::pair<std::string, std::s
         else if (key == "@NULLTYPE" || (key.empty() && i == 2))
             nulltype = mssx_upper(params[i].second);
     }
-    if (name.empty() || base.empty())
-        throw mssx_error(201,
-                         "Procedure or function 'sp_addtype' expects parameter '@phystype', which was not supplied.");
-    if (c.catalog().alias_type(name))
-        throw mssx_error(15029, "The data type '" + name + "' already exists in the current database.");
+    if (name.empty() || base.empty()) mssx_raise(mssx_msg::parameter_not_supplied, {"sp_addtype", "@phystype"});
+    if (c.catalog().alias_type(name)) mssx_raise(mssx_msg::alias_type_exists, {name});
     mssx_type t = mssx_col("", base).type; // refuses an unknown base type
     c.catalog().create_alias_type({name, "dbo", t.sql_text(), nulltype != "NOT NULL" && nulltype != "NONULL"});
 }
@@ -42,11 +40,7 @@ void mssx_batch_runner::create_type(size_t p, size_t e)
     std::vector<std::string> parts = name_parts(k, e);
     std::string sch, name;
     mssx_split_object(parts, sch, name);
-    if (!T[k].is_word("FROM"))
-        throw mssx_error(
-            50000,
-            "CREATE TYPE other than an alias type (CREATE TYPE ... FROM) is not supported by the embedded server.", 16,
-            T[p].line);
+    if (!T[k].is_word("FROM")) mssx_raise(mssx_msg::create_type_not_alias, {}, T[p].line);
     ++k;
     std::string base = ident_text(k++);
     std::vector<std::string> args;
@@ -63,7 +57,6 @@ void mssx_batch_runner::create_type(size_t p, size_t e)
     } else if (k < e && T[k].is_word("NULL"))
         ++k;
     if (k < e) mssx_syntax_error(T[k]);
-    if (c.catalog().alias_type(name))
-        throw mssx_error(219, "The type '" + name + "' already exists, or you do not have permission to create it.");
+    if (c.catalog().alias_type(name)) mssx_raise(mssx_msg::type_exists, {name});
     c.catalog().create_alias_type({name, sch, mssx_make_type(base, args).sql_text(), nullable});
 }

@@ -3,14 +3,11 @@
 #include "platform/mssx/mssx_batch_runner.h"
 #include <algorithm>
 #include "platform/mssx/mssx_connection_impl.h"
+#include "platform/mssx/mssx_message.h"
 
 namespace {
-constexpr int k_msg_variable_redeclared = 134;
-constexpr int k_msg_break_outside_loop = 135;
-constexpr int k_msg_continue_outside_loop = 136;
-constexpr int k_msg_return_value_in_batch = 178;
-constexpr int k_msg_label_redeclared = 132;
-constexpr int k_msg_label_unknown = 133;
+// The lexer's errors: an unclosed quotation mark, a comment with no end, incorrect syntax at a line.
+constexpr int k_lexer_errors[] = {105, 113, 170};
 
 // The functions a CATCH block reads its error with, taken as pseudo-variables of the same name.
 const char* const k_error_functions[] = {"ERROR_NUMBER", "ERROR_MESSAGE", "ERROR_SEVERITY",
@@ -20,9 +17,12 @@ const char* const k_error_functions[] = {"ERROR_NUMBER", "ERROR_MESSAGE", "ERROR
 
 bool mssx_is_syntax_error(int n)
 {
-    return n == 102 || n == 156 || n == 105 || n == 113 || n == 170 || n == k_msg_break_outside_loop ||
-           n == k_msg_continue_outside_loop || n == k_msg_return_value_in_batch || n == k_msg_variable_redeclared ||
-           n == k_msg_label_redeclared || n == k_msg_label_unknown;
+    if (std::find(std::begin(k_lexer_errors), std::end(k_lexer_errors), n) != std::end(k_lexer_errors)) return true;
+    for (mssx_msg m : {mssx_msg::syntax_near, mssx_msg::syntax_near_keyword, mssx_msg::break_outside_loop,
+                       mssx_msg::continue_outside_loop, mssx_msg::return_value_in_batch, mssx_msg::variable_redeclared,
+                       mssx_msg::label_redeclared, mssx_msg::label_undeclared})
+        if (n == mssx_message_number(m)) return true;
+    return false;
 }
 
 mssx_batch_runner::mssx_batch_runner(mssx_connection& conn, const std::string& batch, mssx_outcome& o)
@@ -71,10 +71,7 @@ void mssx_batch_runner::run()
         while (p < limit) p = statement(p, limit, false);
         for (auto& [label, at] : gotos)
             if (!labels.count(label) && !nested_labels.count(label))
-                throw mssx_error(
-                    k_msg_label_unknown,
-                    "A GOTO statement references the label '" + T[at].text + "' but the label has not been declared.",
-                    15, T[at].line);
+                mssx_raise(mssx_msg::label_undeclared, {T[at].text}, T[at].line);
         compiling = false;
         declared.clear();
         p = 0;
@@ -83,10 +80,7 @@ void mssx_batch_runner::run()
             if (flow != flow_kind::jump) continue;
             // a jump back is a loop: it counts against the same limit as WHILE
             if (++iterations > s.loop_limit) {
-                out.errors.push_back(mssx_error(k_mssx_msg_loop_limit,
-                                                "The batch ended after " + std::to_string(s.loop_limit) +
-                                                    " iterations of its loops, the embedded server's limit.",
-                                                16));
+                out.errors.push_back(mssx_make_error(mssx_msg::batch_loop_limit, {std::to_string(s.loop_limit)}));
                 break;
             }
             flow = flow_kind::normal;
@@ -193,12 +187,7 @@ void mssx_batch_runner::declare_label(size_t p)
 {
     const mssx_token& t = T[p];
     std::string name = mssx_upper(t.text);
-    if (labels.count(name) || nested_labels.count(name))
-        throw mssx_error(k_msg_label_redeclared,
-                         "The label '" + t.text +
-                             "' has already been declared. Label names must be unique within a query batch "
-                             "or stored procedure.",
-                         15, t.line);
+    if (labels.count(name) || nested_labels.count(name)) mssx_raise(mssx_msg::label_redeclared, {t.text}, t.line);
     if (blocks == 0)
         labels[name] = p + 2;
     else
@@ -281,7 +270,7 @@ void mssx_batch_runner::dispatch(const mssx_statement& st)
     case kind::checkpoint:
         return; // every statement is written through: nothing waits for a checkpoint
     case kind::not_run:
-        throw mssx_error(50000, mssx_upper(T[p].text) + " is not supported by the embedded server.", 16, T[p].line);
+        mssx_raise(mssx_msg::statement_not_supported, {mssx_upper(T[p].text)}, T[p].line);
     case kind::throw_error:
         return throw_statement(p, e);
     case kind::declare:
@@ -313,15 +302,11 @@ void mssx_batch_runner::compile_check(const mssx_statement& st)
 {
     size_t p = st.begin, e = st.end;
     const mssx_token& t = T[p];
-    if (st.kind == mssx_statement_kind::break_loop && loops == 0)
-        throw mssx_error(k_msg_break_outside_loop,
-                         "Cannot use a BREAK statement outside the scope of a WHILE statement.", 15, t.line);
+    if (st.kind == mssx_statement_kind::break_loop && loops == 0) mssx_raise(mssx_msg::break_outside_loop, {}, t.line);
     if (st.kind == mssx_statement_kind::continue_loop && loops == 0)
-        throw mssx_error(k_msg_continue_outside_loop,
-                         "Cannot use a CONTINUE statement outside the scope of a WHILE statement.", 15, t.line);
+        mssx_raise(mssx_msg::continue_outside_loop, {}, t.line);
     if (st.kind == mssx_statement_kind::return_batch && e > p + 1)
-        throw mssx_error(k_msg_return_value_in_batch,
-                         "A RETURN statement with a return value cannot be used in this context.", 15, t.line);
+        mssx_raise(mssx_msg::return_value_in_batch, {}, t.line);
     if (st.kind == mssx_statement_kind::go_to && p + 1 < e && T[p + 1].is_name())
         gotos.push_back({mssx_upper(T[p + 1].text), p + 1});
     if (st.kind == mssx_statement_kind::declare || st.kind == mssx_statement_kind::declare_cursor) {
@@ -334,11 +319,7 @@ void mssx_batch_runner::compile_check(const mssx_statement& st)
                 --depth;
             else if (depth == 0 && T[k].kind == mssx_tok::variable && (k == p + 1 || T[k - 1].is_op(","))) {
                 if (!declared.insert(mssx_upper(T[k].text)).second)
-                    throw mssx_error(k_msg_variable_redeclared,
-                                     "The variable name '" + T[k].text +
-                                         "' has already been declared. Variable names must be unique within a query "
-                                         "batch or stored procedure.",
-                                     15, T[k].line);
+                    mssx_raise(mssx_msg::variable_redeclared, {T[k].text}, T[k].line);
             }
         }
     }

@@ -17,7 +17,6 @@
 constexpr int k_mssx_severity_message = 10;
 // From this severity on the error ends the session.
 constexpr int k_mssx_severity_fatal = 20;
-constexpr int k_mssx_msg_loop_limit = 50000;
 
 // Runs the statements of one batch.
 struct mssx_batch_runner {

@@ -2,11 +2,8 @@
 #include "platform/mssx/mssx_connection.h"
 #include <algorithm>
 #include "platform/mssx/mssx_connection_impl.h"
+#include "platform/mssx/mssx_message.h"
 #include "platform/mssx/mssx_rowversion.h"
-
-namespace {
-constexpr int k_msg_session_ended = 0;
-} // namespace
 
 mssx_result_column mssx_col(const std::string& name, const std::string& type_text, bool nullable)
 {
@@ -38,8 +35,7 @@ mssx_connection::mssx_connection(const std::string& dir, const mssx_login& login
     }
     std::string db = login.database.empty() ? std::string("master") : login.database;
     std::string real = server_->database_name(db);
-    if (real.empty() || !server_->has_access(login_, real))
-        throw mssx_error(4060, "Cannot open database \"" + db + "\" requested by the login. The login failed.", 11);
+    if (real.empty() || !server_->has_access(login_, real)) mssx_raise(mssx_msg::login_database_unavailable, {db});
     use_database(real);
 }
 
@@ -95,10 +91,7 @@ mssx_outcome mssx_connection::run_batch(const std::string& batch, bool stream,
                                         const std::vector<mssx_parameter>& params)
 {
     mssx_outcome out;
-    if (impl_->closed)
-        throw mssx_error(k_msg_session_ended,
-                         "A severe error occurred on the current command. The results, if any, should be discarded.",
-                         k_mssx_severity_fatal);
+    if (impl_->closed) mssx_raise(mssx_msg::session_ended);
     for (auto& p : params) impl_->variables[mssx_upper(p.name)] = mssx_variable{p.type, p.value};
     std::string up = mssx_upper(batch);
     if (up.find("SYS") != std::string::npos || up.find("INFORMATION_SCHEMA") != std::string::npos)
@@ -128,16 +121,11 @@ void mssx_batch_runner::use(size_t p, size_t e)
     if (p + 2 != e) mssx_syntax_error(T[std::min(p + 2, e)]);
     std::string name = ident_text(p + 1);
     std::string real = c.server().database_name(name);
-    if (real.empty())
-        throw mssx_error(911, "Database '" + name + "' does not exist. Make sure that the name is entered correctly.");
-    if (!c.server().has_access(c.login(), real))
-        throw mssx_error(916,
-                         "The server principal \"" + c.login() + "\" is not able to access the database \"" + real +
-                             "\" under the current security context.",
-                         14);
+    if (real.empty()) mssx_raise(mssx_msg::database_missing, {name});
+    if (!c.server().has_access(c.login(), real)) mssx_raise(mssx_msg::database_not_accessible, {c.login(), real});
     if (sqlite3_get_autocommit(c.state().db.get()) == 0) c.state().db.exec("COMMIT");
     turn.reset();
     c.use_database(real);
-    out.messages.push_back("Changed database context to '" + real + "'.");
+    out.messages.push_back(mssx_message_text(mssx_msg::database_changed, {real}));
     if (sqlite3_get_autocommit(c.state().db.get()) != 0) begin();
 }

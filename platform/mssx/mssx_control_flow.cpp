@@ -1,5 +1,6 @@
 // Control flow of a batch: IF, WHILE, BEGIN ... END, TRY ... CATCH, GOTO, and where a statement's error goes.
 #include "platform/mssx/mssx_connection_impl.h"
+#include "platform/mssx/mssx_message.h"
 
 size_t mssx_batch_runner::if_statement(const mssx_statement& st, size_t limit, bool exec_it)
 {
@@ -47,10 +48,8 @@ size_t mssx_batch_runner::while_statement(const mssx_statement& st, size_t limit
             if (!cond) break;
             // a loop that does not end would hold the database: the batch ends instead
             if (++iterations > s.loop_limit) {
-                out.errors.push_back(mssx_error(k_mssx_msg_loop_limit,
-                                                "The batch ended after " + std::to_string(s.loop_limit) +
-                                                    " iterations of its WHILE loops, the embedded server's limit.",
-                                                16, T[p].line));
+                out.errors.push_back(
+                    mssx_make_error(mssx_msg::while_loop_limit, {std::to_string(s.loop_limit)}, T[p].line));
                 flow = flow_kind::leave_batch;
                 break;
             }
@@ -121,9 +120,7 @@ void mssx_batch_runner::go_to(size_t p, size_t e)
 {
     if (e != p + 2 || !T[p + 1].is_name()) mssx_syntax_error(T[std::min(p + 2, e)]);
     std::string name = mssx_upper(T[p + 1].text);
-    if (!labels.count(name))
-        throw mssx_error(50000, "GOTO to a label inside a block is not supported by the embedded server.", 16,
-                         T[p].line);
+    if (!labels.count(name)) mssx_raise(mssx_msg::goto_into_block, {}, T[p].line);
     jump_target = name;
     flow = flow_kind::jump;
 }

@@ -1,12 +1,8 @@
 // Cursors: DECLARE CURSOR, OPEN, CLOSE, DEALLOCATE and FETCH.
 #include "platform/mssx/mssx_connection_impl.h"
+#include "platform/mssx/mssx_message.h"
 
 namespace {
-constexpr int k_msg_cursor_exists = 16915;
-constexpr int k_msg_cursor_unknown = 16916;
-constexpr int k_msg_cursor_open = 16905;
-constexpr int k_msg_cursor_not_open = 16917;
-constexpr int k_msg_fetch_variables = 16924;
 constexpr int k_fetch_ok = 0;
 constexpr int k_fetch_beyond = -1;
 } // namespace
@@ -22,14 +18,11 @@ void mssx_batch_runner::declare_cursor(size_t p, size_t e)
     size_t q = k + 1, end = e;
     for (size_t i = q; i + 1 < e; ++i)
         if (T[i].is_word("FOR") && (T[i + 1].is_word("READ") || T[i + 1].is_word("UPDATE"))) {
-            if (T[i + 1].is_word("UPDATE"))
-                throw mssx_error(50000, "FOR UPDATE cursors are not supported by the embedded server.", 16, T[i].line);
+            if (T[i + 1].is_word("UPDATE")) mssx_raise(mssx_msg::cursor_for_update, {}, T[i].line);
             end = i;
             break;
         }
-    if (s.cursors.count(name))
-        throw mssx_error(k_msg_cursor_exists, "A cursor with the name '" + T[p + 1].text + "' already exists.", 16,
-                         T[p].line);
+    if (s.cursors.count(name)) mssx_raise(mssx_msg::cursor_exists, {T[p + 1].text}, T[p].line);
     s.cursors[name].query = text.substr(T[q].begin, T[end - 1].end - T[q].begin);
 }
 
@@ -40,21 +33,19 @@ void mssx_batch_runner::cursor_statement(size_t p, size_t e)
     if (k + 1 != e || !T[k].is_name()) mssx_syntax_error(T[std::min(k + 1, e)]);
     std::string name = mssx_upper(T[k].text);
     auto it = s.cursors.find(name);
-    if (it == s.cursors.end())
-        throw mssx_error(k_msg_cursor_unknown, "A cursor with the name '" + T[k].text + "' does not exist.", 16,
-                         T[p].line);
+    if (it == s.cursors.end()) mssx_raise(mssx_msg::cursor_missing, {T[k].text}, T[p].line);
     mssx_cursor& cur = it->second;
     if (T[p].is_word("DEALLOCATE")) {
         s.cursors.erase(it);
         return;
     }
     if (T[p].is_word("CLOSE")) {
-        if (!cur.open) throw mssx_error(k_msg_cursor_not_open, "Cursor is not open.", 16, T[p].line);
+        if (!cur.open) mssx_raise(mssx_msg::cursor_not_open, {}, T[p].line);
         cur.open = false;
         cur.rows = {};
         return;
     }
-    if (cur.open) throw mssx_error(k_msg_cursor_open, "The cursor is already open.", 16, T[p].line);
+    if (cur.open) mssx_raise(mssx_msg::cursor_already_open, {}, T[p].line);
     // the rows are read as OPEN runs, with the variables as they are then
     std::vector<mssx_token> q = mssx_lex(cur.query, s.quoted_identifier);
     std::vector<std::optional<mssx_type>> types;
@@ -74,17 +65,14 @@ void mssx_batch_runner::fetch(size_t p, size_t e)
     size_t k = p + 1;
     if (k < e && (T[k].is_word("PRIOR") || T[k].is_word("FIRST") || T[k].is_word("LAST") || T[k].is_word("ABSOLUTE") ||
                   T[k].is_word("RELATIVE")))
-        throw mssx_error(50000, "FETCH " + mssx_upper(T[k].text) + " is not supported by the embedded server.", 16,
-                         T[p].line);
+        mssx_raise(mssx_msg::statement_not_supported, {"FETCH " + mssx_upper(T[k].text)}, T[p].line);
     if (k < e && T[k].is_word("NEXT")) ++k;
     if (k < e && T[k].is_word("FROM")) ++k;
     if (k < e && T[k].is_word("GLOBAL")) ++k;
     if (k >= e || !T[k].is_name()) mssx_syntax_error(T[std::min(k, e)]);
     std::string name = mssx_upper(T[k].text);
     auto it = s.cursors.find(name);
-    if (it == s.cursors.end())
-        throw mssx_error(k_msg_cursor_unknown, "A cursor with the name '" + T[k].text + "' does not exist.", 16,
-                         T[p].line);
+    if (it == s.cursors.end()) mssx_raise(mssx_msg::cursor_missing, {T[k].text}, T[p].line);
     ++k;
     std::vector<std::string> into;
     if (k < e) {
@@ -99,12 +87,9 @@ void mssx_batch_runner::fetch(size_t p, size_t e)
         }
     }
     mssx_cursor& cur = it->second;
-    if (!cur.open) throw mssx_error(k_msg_cursor_not_open, "Cursor is not open.", 16, T[p].line);
+    if (!cur.open) mssx_raise(mssx_msg::cursor_not_open, {}, T[p].line);
     if (!into.empty() && into.size() != cur.rows.columns.size())
-        throw mssx_error(k_msg_fetch_variables,
-                         "Cursorfetch: The number of variables declared in the INTO list must match that of "
-                         "selected columns.",
-                         16, T[p].line);
+        mssx_raise(mssx_msg::fetch_variables_mismatch, {}, T[p].line);
     if (cur.next >= cur.rows.rows.size()) {
         s.fetch_status = k_fetch_beyond;
         if (into.empty()) out.results.push_back({cur.rows.columns, {}, nullptr});
@@ -118,8 +103,7 @@ void mssx_batch_runner::fetch(size_t p, size_t e)
     }
     for (size_t i = 0; i < into.size(); ++i) {
         auto v = s.variables.find(into[i]);
-        if (v == s.variables.end())
-            throw mssx_error(137, "Must declare the scalar variable \"" + into[i] + "\".", 15, T[p].line);
+        if (v == s.variables.end()) mssx_raise(mssx_msg::must_declare_variable, {into[i]}, T[p].line);
         v->second.value = mssx_convert(v->second.type, row[i], s.dateformat);
     }
 }

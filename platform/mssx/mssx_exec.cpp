@@ -1,5 +1,6 @@
 // EXEC: text run as a batch, sp_executesql, and the system procedures, sp_addextendedproperty among them.
 #include "platform/mssx/mssx_connection_impl.h"
+#include "platform/mssx/mssx_message.h"
 
 void mssx_batch_runner::exec(size_t p, size_t e)
 {
@@ -32,8 +33,7 @@ void mssx_batch_runner::exec(size_t p, size_t e)
             ++k;
         } else if (v.kind == mssx_tok::variable) {
             auto it = s.variables.find(mssx_upper(v.text));
-            if (it == s.variables.end())
-                throw mssx_error(137, "Must declare the scalar variable \"" + v.text + "\".", 15);
+            if (it == s.variables.end()) mssx_raise(mssx_msg::must_declare_variable, {v.text});
             value = mssx_text(it->second.type, it->second.value);
         } else
             mssx_syntax_error(v);
@@ -45,9 +45,7 @@ void mssx_batch_runner::exec(size_t p, size_t e)
             mssx_syntax_error(T[k]);
     }
     if (mssx_iequal(proc, "sp_executesql")) {
-        if (params.empty())
-            throw mssx_error(
-                201, "Procedure or function 'sp_executesql' expects parameter '@statement', which was not supplied.");
+        if (params.empty()) mssx_raise(mssx_msg::parameter_not_supplied, {"sp_executesql", "@statement"});
         mssx_batch_runner nested(c, params[0].second, out);
         size_t q = 0, limit = nested.T.size() - 1;
         while (q < limit) q = nested.statement(q, limit, true);
@@ -59,9 +57,8 @@ void mssx_batch_runner::exec(size_t p, size_t e)
     std::string sch, name;
     mssx_split_object(parts, sch, name);
     auto obj = c.catalog().find_object(sch, name);
-    if (obj && obj->type == 'P')
-        throw mssx_error(50000, "Stored procedure '" + name + "' is kept but cannot be run by this server.");
-    throw mssx_error(2812, "Could not find stored procedure '" + proc + "'.", 16);
+    if (obj && obj->type == 'P') mssx_raise(mssx_msg::procedure_not_runnable, {name});
+    mssx_raise(mssx_msg::procedure_not_found, {proc});
 }
 
 void mssx_batch_runner::add_extended_property(const std::vector<std::pair<std::string, std::string>>& params)
@@ -76,8 +73,6 @@ void mssx_batch_runner::add_extended_property(const std::vector<std::pair<std::s
             if (key == keys[j]) slot = j;
         if (slot < 8) fields[slot] = params[i].second;
     }
-    if (fields[0].empty())
-        throw mssx_error(
-            201, "Procedure or function 'sp_addextendedproperty' expects parameter '@name', which was not supplied.");
+    if (fields[0].empty()) mssx_raise(mssx_msg::parameter_not_supplied, {"sp_addextendedproperty", "@name"});
     c.catalog().add_extended_property(fields);
 }

@@ -1,12 +1,11 @@
 // Errors a script raises: RAISERROR and THROW.
 #include <algorithm>
 #include "platform/mssx/mssx_connection_impl.h"
+#include "platform/mssx/mssx_message.h"
 
 namespace {
-constexpr int k_msg_severity_needs_log = 2754;
 constexpr int k_severity_needs_log = 19; // and above: WITH LOG only
 constexpr int k_severity_max = 25;
-constexpr int k_msg_throw_number = 35100;
 constexpr int k_throw_severity = 16;
 constexpr int k_first_user_error = 50000;
 } // namespace
@@ -25,11 +24,7 @@ void mssx_batch_runner::throw_statement(size_t p, size_t e)
         flow = flow_kind::leave_batch;
         return;
     }
-    if (e == p + 1)
-        throw mssx_error(10704,
-                         "To rethrow an error, a THROW statement must be used inside a CATCH block. Insert the "
-                         "THROW statement inside a CATCH block, or add error parameters to the THROW statement.",
-                         15, T[p].line);
+    if (e == p + 1) mssx_raise(mssx_msg::rethrow_outside_catch, {}, T[p].line);
     std::vector<std::pair<size_t, size_t>> args;
     size_t start = p + 1;
     int depth = 0;
@@ -49,11 +44,7 @@ void mssx_batch_runner::throw_statement(size_t p, size_t e)
     }
     mssx_value num = eval(args[0].first, args[0].second);
     auto n = std::get_if<int64_t>(&num);
-    if (!n || *n < k_first_user_error)
-        throw mssx_error(k_msg_throw_number,
-                         "The error number specified in THROW is invalid. The number must be from 50000 through "
-                         "2147483647.",
-                         16, T[p].line);
+    if (!n || *n < k_first_user_error) mssx_raise(mssx_msg::throw_number_invalid, {}, T[p].line);
     std::string text = mssx_text(mssx_make_type("nvarchar", {"2048"}), eval(args[1].first, args[1].second));
     mssx_error err(static_cast<int>(*n), text, k_throw_severity, T[p].line);
     mssx_value st = eval(args[2].first, args[2].second);
@@ -124,11 +115,7 @@ void mssx_batch_runner::raiserror(size_t p, size_t e)
         out.messages.push_back(text);
         return;
     }
-    if (severity >= k_severity_needs_log && !with_log)
-        throw mssx_error(k_msg_severity_needs_log,
-                         "Error severity levels greater than 18 can only be specified by members of the sysadmin "
-                         "role, using the WITH LOG option.",
-                         16, T[p].line);
+    if (severity >= k_severity_needs_log && !with_log) mssx_raise(mssx_msg::severity_needs_log, {}, T[p].line);
     if (severity >= k_mssx_severity_fatal) {
         // the client gets the error and the session ends: nothing more of the batch runs
         out.errors.push_back(mssx_error(number, text, severity, T[p].line));

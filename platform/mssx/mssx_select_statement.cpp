@@ -1,5 +1,6 @@
 // The SELECT statement: a result for the client, or values for variables.
 #include "platform/mssx/mssx_connection_impl.h"
+#include "platform/mssx/mssx_message.h"
 
 void mssx_batch_runner::select(size_t p, size_t e)
 {
@@ -40,8 +41,7 @@ void mssx_batch_runner::select(size_t p, size_t e)
         if (r.rows.empty()) return;
         for (size_t i = 0; i < items.size(); ++i) {
             auto it = s.variables.find(items[i].first);
-            if (it == s.variables.end())
-                throw mssx_error(137, "Must declare the scalar variable \"" + items[i].first + "\".", 15);
+            if (it == s.variables.end()) mssx_raise(mssx_msg::must_declare_variable, {items[i].first});
             it->second.value = mssx_convert(it->second.type, r.rows.back()[i], s.dateformat);
         }
         return;
@@ -66,8 +66,7 @@ void mssx_batch_runner::select(size_t p, size_t e)
     }
     for (size_t k = p; k < e; ++k)
         if (T[k].is_word("INTO") && !(k > p && T[k - 1].is_word("INSERT")))
-            throw mssx_error(102, "SELECT ... INTO is not supported by the embedded server; create the table first.",
-                             15, T[k].line);
+            mssx_raise(mssx_msg::select_into_not_supported, {}, T[k].line);
     std::vector<std::optional<mssx_type>> types;
     mssx_translate_env en = env();
     en.item_types = &types;

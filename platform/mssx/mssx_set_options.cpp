@@ -1,6 +1,7 @@
 // SET: the session's options and SET @variable.
 #include <algorithm>
 #include "platform/mssx/mssx_connection_impl.h"
+#include "platform/mssx/mssx_message.h"
 
 void mssx_batch_runner::set(size_t p, size_t e)
 {
@@ -8,8 +9,7 @@ void mssx_batch_runner::set(size_t p, size_t e)
     if (k < e && T[k].kind == mssx_tok::variable) {
         std::string name = mssx_upper(T[k].text);
         auto it = s.variables.find(name);
-        if (it == s.variables.end())
-            throw mssx_error(137, "Must declare the scalar variable \"" + T[k].text + "\".", 15);
+        if (it == s.variables.end()) mssx_raise(mssx_msg::must_declare_variable, {T[k].text});
         const mssx_token& op = T[k + 1];
         if (op.is_op("="))
             it->second.value = mssx_convert(it->second.type, eval(k + 2, e), s.dateformat);
@@ -66,17 +66,14 @@ void mssx_batch_runner::set(size_t p, size_t e)
         if (!t) {
             std::string shown;
             for (auto& x : parts) shown += (shown.empty() ? "" : ".") + x;
-            throw mssx_error(208, "Invalid object name '" + shown + "'.");
+            mssx_raise(mssx_msg::invalid_object_name, {shown});
         }
         bool has_identity = std::any_of(t->columns.begin(), t->columns.end(), [](auto& col) { return col.identity; });
-        if (!has_identity)
-            throw mssx_error(8106, "Table '" + t->storage() +
-                                       "' does not have the identity property. Cannot perform SET operation.");
+        if (!has_identity) mssx_raise(mssx_msg::identity_insert_no_identity, {t->storage()});
         if (on) {
             if (!s.identity_insert.empty() && !mssx_iequal(s.identity_insert, t->storage()))
-                throw mssx_error(8107, "IDENTITY_INSERT is already ON for table '" + c.database() + "." +
-                                           s.identity_insert + "'. Cannot perform SET operation for table '" +
-                                           t->storage() + "'.");
+                mssx_raise(mssx_msg::identity_insert_already_on,
+                           {c.database() + "." + s.identity_insert, t->storage()});
             s.identity_insert = t->storage();
         } else if (mssx_iequal(s.identity_insert, t->storage()))
             s.identity_insert.clear();
@@ -86,7 +83,7 @@ void mssx_batch_runner::set(size_t p, size_t e)
         std::string f = mssx_upper(T[k].text);
         static const char* ok[] = {"MDY", "DMY", "YMD", "YDM", "MYD", "DYM"};
         if (std::none_of(std::begin(ok), std::end(ok), [&](const char* x) { return f == x; }))
-            throw mssx_error(2741, "SET DATEFORMAT date order '" + T[k].text + "' is invalid.");
+            mssx_raise(mssx_msg::dateformat_invalid, {T[k].text});
         std::string lower;
         for (char ch : f) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
         s.dateformat = lower;
@@ -119,7 +116,7 @@ void mssx_batch_runner::set(size_t p, size_t e)
                                     "NOCOUNT"};
     for (auto& opt : opts)
         if (std::none_of(std::begin(ignored), std::end(ignored), [&](const char* x) { return opt == x; }))
-            throw mssx_error(195, "'" + opt + "' is not a recognized SET option.", 15);
+            mssx_raise(mssx_msg::set_option_unknown, {opt});
     if (o == "ROWCOUNT" || o == "LANGUAGE" || o == "LOCK_TIMEOUT" || o == "TRANSACTION" || o == "DATEFIRST" ||
         o == "TEXTSIZE" || o == "DEADLOCK_PRIORITY")
         return;
