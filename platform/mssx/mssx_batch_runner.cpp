@@ -1,5 +1,4 @@
-// The batch runner's walk: each statement parsed once, dispatched on its kind, and the checks made when the batch
-// compiles.
+// The batch runner's walk: each statement parsed once, checked as the batch compiles, dispatched on its kind.
 #include "platform/mssx/mssx_batch_runner.h"
 #include <algorithm>
 #include "platform/mssx/mssx_connection_impl.h"

@@ -1,7 +1,5 @@
 // The statements of a batch: each one's kind and extent, found from its first words.
 #include "platform/mssx/mssx_statement.h"
-#include <algorithm>
-#include <iterator>
 #include "platform/mssx/mssx_translator.h"
 
 namespace {
