@@ -146,6 +146,7 @@ size_t extent(const std::vector<mssx_token>& T, size_t p, size_t limit)
             }
         }
         if ((t.is_word("DELETE") || t.is_word("UPDATE")) && prev.is_word("ON")) continue;
+        if (t.is_word("UPDATE") && prev.is_word("FOR") && first.is_word("DECLARE")) continue; // a cursor FOR UPDATE
         if (t.is_word("INSERT") && prev.is_word("BULK")) continue;
         // GRANT SELECT, INSERT ON t: permissions, not statements
         bool permissions = first.is_word("GRANT") || first.is_word("REVOKE") || first.is_word("DENY");

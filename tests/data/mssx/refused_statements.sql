@@ -53,14 +53,12 @@ FETCH NEXT FROM c
 -- expect-error: 50000
 -- expect: 1
 
--- case: a cursor FOR UPDATE is a syntax error, its batch not run
+-- case: a cursor FOR UPDATE is refused alone
 CREATE TABLE t (a int)
-GO
-DECLARE c CURSOR FOR SELECT a FROM t FOR UPDATE
-GO
-SELECT COUNT(*) FROM sys.tables WHERE name = 't'
--- expect-error: 102
--- expect: 1
+DECLARE c CURSOR FOR SELECT a FROM t FOR UPDATE OF a
+SELECT 'went on'
+-- expect-error: 50000
+-- expect: went on
 
 -- case: GOTO to a label inside a block is refused
 GOTO inner
