@@ -150,6 +150,14 @@ constexpr size_t k_collation_bytes = 5;
 constexpr size_t k_guid_bytes = 16;
 constexpr size_t k_date_bytes = 3;
 constexpr uint32_t k_text_null = 0xFFFFFFFFu;
+constexpr size_t k_offset_bytes = 2;
+
+// Bytes the time of day takes at a scale (0 to 7).
+size_t time_bytes(int scale)
+{
+    constexpr int k_three_byte_scale = 2, k_four_byte_scale = 4;
+    return scale <= k_three_byte_scale ? 3 : scale <= k_four_byte_scale ? 4 : 5;
+}
 
 // Bytes of a fixed-length number type.
 size_t fixed_length(uint8_t kind)
@@ -229,6 +237,11 @@ void read_scaled_time(tds_reader& r, uint8_t kind, mssx_type& type, mssx_value& 
                 0, 0, scale);
     size_t n = r.u8();
     if (n == 0) return;
+    // The time part is no longer than its scale takes: more bytes would overflow the units.
+    const size_t date_part = kind == tds::k_time_n_type        ? 0
+                             : kind == tds::k_datetime2_n_type ? k_date_bytes
+                                                               : k_date_bytes + k_offset_bytes;
+    if (n > date_part + time_bytes(scale)) throw tds_protocol_error("time length");
     if (kind == tds::k_time_n_type)
         value = tds_read_time(r, scale, n);
     else if (kind == tds::k_datetime2_n_type)
