@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include "platform/mssx/mssx_connection_impl.h"
 #include "platform/mssx/mssx_expr_functions.h"
 #include "platform/mssx/mssx_message.h"
@@ -62,6 +63,15 @@ int64_t identity_number(const mssx_column_def& col, const mssx_value& v)
         if (ec == std::errc() && end == digits.data() + digits.size()) return n;
     }
     mssx_raise(mssx_msg::dml_identity_overflow, {col.type.name});
+}
+
+// A float as an SQLite literal, with the digits that bring it back exactly.
+std::string float_literal(double d)
+{
+    const int length = std::snprintf(nullptr, 0, "%.17g", d);
+    std::string text(static_cast<size_t>(length), '\0');
+    std::snprintf(text.data(), text.size() + 1, "%.17g", d);
+    return text;
 }
 
 // Whether a new identity value fits the column's type.
@@ -499,24 +509,133 @@ void mssx_batch_runner::insert(size_t p, size_t e)
         out.messages.push_back("(" + std::to_string(count) + " row" + (count == 1 ? "" : "s") + " affected)");
 }
 
+namespace {
+
+// A stored value as an SQLite literal of its representation.
+std::string stored_literal(const mssx_value& v)
+{
+    if (mssx_is_null(v)) return "NULL";
+    if (auto i = std::get_if<int64_t>(&v)) return std::to_string(*i);
+    if (auto d = std::get_if<double>(&v)) return float_literal(*d);
+    if (auto str = std::get_if<std::string>(&v)) return mssx_sq_literal(*str);
+    static const char* h = "0123456789ABCDEF";
+    std::string out = "X'";
+    for (unsigned char ch : std::get<mssx_blob>(v).bytes) {
+        out += h[ch >> 4];
+        out += h[ch & 15];
+    }
+    return out + "'";
+}
+
+// TRUNCATE TABLE name: every row goes, and the identity starts again.
+void truncate_table(mssx_batch_runner& r, size_t k, size_t e)
+{
+    r.expect_word(k++, "TABLE");
+    std::vector<std::string> parts = r.name_parts(k, e);
+    std::string sch, name;
+    mssx_split_object(parts, sch, name);
+    auto t = r.c.catalog().load_table(sch, name);
+    if (!t) mssx_raise(mssx_msg::dml_truncate_no_object, {name});
+    r.s.db.exec("DELETE FROM " + mssx_sq_ident(t->storage()));
+    r.c.catalog().clear_ident_last(*t);
+}
+
+// The column a SET item at q names; one that UPDATE may not change is refused.
+size_t set_column(mssx_batch_runner& r, const mssx_table_def& t, size_t q)
+{
+    std::string col = r.ident_text(q);
+    int ci = t.column_index(col);
+    if (ci < 0) mssx_raise(mssx_msg::dml_invalid_column_name, {col}, r.T[q].line);
+    const mssx_column_def& target = t.columns[static_cast<size_t>(ci)];
+    if (target.identity) mssx_raise(mssx_msg::dml_update_identity, {col});
+    if (mssx_is_rowversion(target.type)) mssx_raise(mssx_msg::dml_update_timestamp);
+    if (!target.computed.empty()) mssx_raise(mssx_msg::dml_computed_column_modified, {col});
+    return static_cast<size_t>(ci);
+}
+
+// The end of the value of a SET item that starts at a: a comma, WHERE or FROM outside parentheses.
+size_t set_value_end(const std::vector<mssx_token>& T, size_t a, size_t e)
+{
+    size_t b = a;
+    int depth = 0;
+    while (b < e) {
+        if (T[b].is_op("("))
+            ++depth;
+        else if (T[b].is_op(")"))
+            --depth;
+        else if (depth == 0 && (T[b].is_op(",") || T[b].is_word("WHERE") || T[b].is_word("FROM")))
+            break;
+        ++b;
+    }
+    return b;
+}
+
+// What column ci (written `col`) is set to by T[a, b): a literal converted now to the column's
+// type, or an expression whose value is stored as the column's type keeps it.
+std::string set_value(mssx_batch_runner& r, const mssx_table_def& t, size_t ci, const std::string& col, size_t a,
+                      size_t b)
+{
+    const std::vector<mssx_token>& T = r.T;
+    const mssx_column_def& target = t.columns[ci];
+    const std::string& dateformat = r.s.dateformat;
+    bool literal = b == a + 1 && T[a].kind != mssx_tok::ident && T[a].kind != mssx_tok::qident;
+    literal = literal || (b == a + 1 && T[a].is_word("NULL")) ||
+              (b == a + 2 && T[a].is_op("-") && T[a + 1].kind == mssx_tok::number);
+    if (literal) {
+        mssx_value v = mssx_convert(
+            target.type, target.type.name == "sql_variant" ? r.eval_variant(a, b) : r.eval(a, b), dateformat);
+        if (mssx_is_null(v) && !target.nullable)
+            mssx_raise(mssx_msg::dml_null_update, {col, r.c.database(), t.storage()});
+        return stored_literal(v);
+    }
+    std::string expr = mssx_translate(T, a, b, r.env());
+    if (target.type.name == "sql_variant") {
+        // a sql_variant takes the expression's own type
+        auto from = r.expression_type(a, b);
+        expr = "mssx_cast((" + expr + "), 'sql_variant', NULL, " +
+               mssx_sq_literal(from ? from->sql_text() : std::string()) + ", " + mssx_sq_literal(dateformat) + ")";
+    }
+    return "mssx_assign((" + expr + "), " + mssx_sq_literal(target.type.sql_text()) + ", " +
+           mssx_sq_literal(dateformat) + ", " +
+           (target.nullable
+                ? std::string("NULL")
+                : mssx_sq_literal(mssx_message_text(mssx_msg::dml_null_update, {col, r.c.database(), t.storage()}))) +
+           ", " + std::to_string(target.type.code_page) + ")";
+}
+
+// The SET clause from k (at SET) up to WHERE, FROM or e; gives its SQL and moves k past it.
+std::string set_clause(mssx_batch_runner& r, const mssx_table_def& t, size_t& k, size_t e)
+{
+    const std::vector<mssx_token>& T = r.T;
+    r.expect_word(k, "SET");
+    size_t q = k + 1;
+    std::string sets;
+    while (q < e && !T[q].is_word("WHERE") && !T[q].is_word("FROM")) {
+        std::string col = r.ident_text(q);
+        size_t ci = set_column(r, t, q);
+        if (!T[q + 1].is_op("=")) mssx_syntax_error(T[q + 1]);
+        size_t a = q + 2, b = set_value_end(T, a, e);
+        sets += (sets.empty() ? " SET " : ", ") + mssx_sq_ident(t.columns[ci].name) + " = " +
+                set_value(r, t, ci, col, a, b);
+        q = b;
+        if (q < e && T[q].is_op(",")) ++q;
+    }
+    // every row the statement changes takes a new rowversion
+    for (const auto& c : t.columns)
+        if (mssx_is_rowversion(c.type)) sets += ", " + mssx_sq_ident(c.name) + " = mssx_next_rowversion()";
+    k = q;
+    return sets;
+}
+
+} // namespace
+
 void mssx_batch_runner::update_delete(size_t p, size_t e)
 {
     size_t k = p + 1;
     if (T[p].is_word("UPDATE") && T[k].is_word("STATISTICS")) return; // the embedded server keeps no statistics
-    if (T[p].is_word("TRUNCATE")) {
-        expect_word(k++, "TABLE");
-        std::vector<std::string> parts = name_parts(k, e);
-        std::string sch, name;
-        mssx_split_object(parts, sch, name);
-        auto t = c.catalog().load_table(sch, name);
-        if (!t) mssx_raise(mssx_msg::dml_truncate_no_object, {name});
-        s.db.exec("DELETE FROM " + mssx_sq_ident(t->storage()));
-        c.catalog().clear_ident_last(*t);
-        return;
-    }
+    if (T[p].is_word("TRUNCATE")) return truncate_table(*this, k, e);
     bool is_delete = T[p].is_word("DELETE");
     if (is_delete && T[k].is_word("FROM")) ++k;
-    size_t name_at = k;
     std::vector<std::string> parts = name_parts(k, e);
     std::string sch, name;
     mssx_split_object(parts, sch, name);
@@ -526,97 +645,9 @@ void mssx_batch_runner::update_delete(size_t p, size_t e)
         for (auto& x : parts) shown += (shown.empty() ? "" : ".") + x;
         mssx_raise(mssx_msg::dml_invalid_object_name, {shown});
     }
-    (void)name_at;
     std::string sql = std::string(is_delete ? "DELETE FROM " : "UPDATE ") + mssx_sq_ident(t->storage()) + " AS " +
                       mssx_sq_ident(name);
-    if (!is_delete) {
-        expect_word(k, "SET");
-        // values of SET are converted to the column types as literals
-        size_t q = k + 1;
-        std::string sets;
-        while (q < e && !T[q].is_word("WHERE") && !T[q].is_word("FROM")) {
-            std::string col = ident_text(q);
-            int ci = t->column_index(col);
-            if (ci < 0) mssx_raise(mssx_msg::dml_invalid_column_name, {col}, T[q].line);
-            if (t->columns[static_cast<size_t>(ci)].identity) mssx_raise(mssx_msg::dml_update_identity, {col});
-            if (mssx_is_rowversion(t->columns[static_cast<size_t>(ci)].type))
-                mssx_raise(mssx_msg::dml_update_timestamp);
-            if (!t->columns[static_cast<size_t>(ci)].computed.empty())
-                mssx_raise(mssx_msg::dml_computed_column_modified, {col});
-            if (!T[q + 1].is_op("=")) mssx_syntax_error(T[q + 1]);
-            size_t a = q + 2, b = a;
-            int depth = 0;
-            while (b < e) {
-                if (T[b].is_op("("))
-                    ++depth;
-                else if (T[b].is_op(")"))
-                    --depth;
-                else if (depth == 0 && (T[b].is_op(",") || T[b].is_word("WHERE") || T[b].is_word("FROM")))
-                    break;
-                ++b;
-            }
-            bool literal = b == a + 1 && T[a].kind != mssx_tok::ident && T[a].kind != mssx_tok::qident;
-            literal = literal || (b == a + 1 && T[a].is_word("NULL")) ||
-                      (b == a + 2 && T[a].is_op("-") && T[a + 1].kind == mssx_tok::number);
-            std::string rhs;
-            if (literal) {
-                const mssx_type& to = t->columns[static_cast<size_t>(ci)].type;
-                mssx_value v =
-                    mssx_convert(to, to.name == "sql_variant" ? eval_variant(a, b) : eval(a, b), s.dateformat);
-                if (mssx_is_null(v) && !t->columns[static_cast<size_t>(ci)].nullable)
-                    mssx_raise(mssx_msg::dml_null_update, {col, c.database(), t->storage()});
-                std::string tag = "?" + std::to_string(1000 + ci);
-                rhs = "mssx_value_" + std::to_string(ci);
-                (void)tag;
-                // bind through a literal of the stored representation
-                if (mssx_is_null(v))
-                    rhs = "NULL";
-                else if (auto i = std::get_if<int64_t>(&v))
-                    rhs = std::to_string(*i);
-                else if (auto d = std::get_if<double>(&v)) {
-                    char buf[64];
-                    std::snprintf(buf, sizeof buf, "%.17g", *d);
-                    rhs = buf;
-                } else if (auto str = std::get_if<std::string>(&v))
-                    rhs = mssx_sq_literal(*str);
-                else if (auto bl = std::get_if<mssx_blob>(&v)) {
-                    static const char* h = "0123456789ABCDEF";
-                    rhs = "X'";
-                    for (unsigned char ch : bl->bytes) {
-                        rhs += h[ch >> 4];
-                        rhs += h[ch & 15];
-                    }
-                    rhs += "'";
-                }
-            } else {
-                // an expression's value is stored as the column's type keeps it
-                const mssx_column_def& target = t->columns[static_cast<size_t>(ci)];
-                std::string expr = mssx_translate(T, a, b, env());
-                if (target.type.name == "sql_variant") {
-                    // a sql_variant takes the expression's own type
-                    auto from = expression_type(a, b);
-                    expr = "mssx_cast((" + expr + "), 'sql_variant', NULL, " +
-                           mssx_sq_literal(from ? from->sql_text() : std::string()) + ", " +
-                           mssx_sq_literal(s.dateformat) + ")";
-                }
-                rhs = "mssx_assign((" + expr + "), " + mssx_sq_literal(target.type.sql_text()) + ", " +
-                      mssx_sq_literal(s.dateformat) + ", " +
-                      (target.nullable ? std::string("NULL")
-                                       : mssx_sq_literal(mssx_message_text(mssx_msg::dml_null_update,
-                                                                           {col, c.database(), t->storage()}))) +
-                      ", " + std::to_string(target.type.code_page) + ")";
-            }
-            sets +=
-                (sets.empty() ? " SET " : ", ") + mssx_sq_ident(t->columns[static_cast<size_t>(ci)].name) + " = " + rhs;
-            q = b;
-            if (q < e && T[q].is_op(",")) ++q;
-        }
-        // every row the statement changes takes a new rowversion
-        for (const auto& col : t->columns)
-            if (mssx_is_rowversion(col.type)) sets += ", " + mssx_sq_ident(col.name) + " = mssx_next_rowversion()";
-        sql += sets;
-        k = q;
-    }
+    if (!is_delete) sql += set_clause(*this, *t, k, e);
     if (k < e) {
         if (!T[k].is_word("WHERE")) mssx_syntax_error(T[k]);
         sql += " WHERE " + mssx_translate(T, k + 1, e, env());
