@@ -416,6 +416,61 @@ void mssx_insert_row(mssx_connection& c, const mssx_table_def& t, const std::vec
     if (new_ident) c.catalog().set_ident_last(t, *new_ident);
 }
 
+namespace {
+
+// The column list of INSERT whose parenthesis is at k; gives the token after it.
+size_t listed_columns(mssx_batch_runner& r, const mssx_table_def& t, size_t k, size_t e, std::vector<int>& cols)
+{
+    const std::vector<mssx_token>& T = r.T;
+    size_t m = mssx_match_paren(T, k, e);
+    for (size_t i = k + 1; i < m; ++i) {
+        if (T[i].is_op(",")) continue;
+        int ci = t.column_index(r.ident_text(i));
+        if (ci < 0) mssx_raise(mssx_msg::dml_invalid_column_name, {T[i].text}, T[i].line);
+        cols.push_back(ci);
+    }
+    return m + 1;
+}
+
+// The columns INSERT without a column list gives values to: all but identity and computed ones.
+std::vector<int> implied_columns(const mssx_table_def& t)
+{
+    std::vector<int> cols;
+    for (size_t i = 0; i < t.columns.size(); ++i)
+        if (!t.columns[i].identity && t.columns[i].computed.empty()) cols.push_back(static_cast<int>(i));
+    return cols;
+}
+
+// The values of one row of VALUES between the parentheses at open and close; DEFAULT is none.
+std::vector<std::optional<mssx_value>> values_row(mssx_batch_runner& r, const mssx_table_def& t,
+                                                  const std::vector<int>& cols, size_t open, size_t close)
+{
+    const std::vector<mssx_token>& T = r.T;
+    std::vector<std::optional<mssx_value>> vals;
+    size_t start = open + 1;
+    int depth = 0;
+    for (size_t i = open + 1; i <= close; ++i) {
+        if (i < close && T[i].is_op("("))
+            ++depth;
+        else if (i < close && T[i].is_op(")"))
+            --depth;
+        else if (i == close || (depth == 0 && T[i].is_op(","))) {
+            if (i == start) mssx_syntax_error(T[i]);
+            if (i == start + 1 && T[start].is_word("DEFAULT"))
+                vals.push_back(std::nullopt);
+            else if (vals.size() < cols.size() &&
+                     t.columns[static_cast<size_t>(cols[vals.size()])].type.name == "sql_variant")
+                vals.push_back(r.eval_variant(start, i));
+            else
+                vals.push_back(r.eval(start, i));
+            start = i + 1;
+        }
+    }
+    return vals;
+}
+
+} // namespace
+
 void mssx_batch_runner::insert(size_t p, size_t e)
 {
     size_t k = p + 1;
@@ -433,21 +488,11 @@ void mssx_batch_runner::insert(size_t p, size_t e)
     }
     bool identity_on = mssx_iequal(s.identity_insert, t->storage());
     std::vector<int> cols;
-    bool listed = false;
-    if (k < e && T[k].is_op("(") && !(k + 1 < e && T[k + 1].is_word("SELECT"))) {
-        size_t m = mssx_match_paren(T, k, e);
-        for (size_t i = k + 1; i < m; ++i) {
-            if (T[i].is_op(",")) continue;
-            int ci = t->column_index(ident_text(i));
-            if (ci < 0) mssx_raise(mssx_msg::dml_invalid_column_name, {T[i].text}, T[i].line);
-            cols.push_back(ci);
-        }
-        listed = true;
-        k = m + 1;
-    } else {
-        for (size_t i = 0; i < t->columns.size(); ++i)
-            if (!t->columns[i].identity && t->columns[i].computed.empty()) cols.push_back(static_cast<int>(i));
-    }
+    bool listed = k < e && T[k].is_op("(") && !(k + 1 < e && T[k + 1].is_word("SELECT"));
+    if (listed)
+        k = listed_columns(*this, *t, k, e, cols);
+    else
+        cols = implied_columns(*t);
     if (identity_on && !listed) mssx_raise(mssx_msg::dml_identity_needs_column_list, {t->storage()});
     int64_t count = 0;
     if (k < e && T[k].is_word("DEFAULT")) {
@@ -459,26 +504,7 @@ void mssx_batch_runner::insert(size_t p, size_t e)
         while (k < e) {
             if (!T[k].is_op("(")) mssx_syntax_error(T[k]);
             size_t m = mssx_match_paren(T, k, e);
-            std::vector<std::optional<mssx_value>> vals;
-            size_t start = k + 1;
-            int depth = 0;
-            for (size_t i = k + 1; i <= m; ++i) {
-                if (i < m && T[i].is_op("("))
-                    ++depth;
-                else if (i < m && T[i].is_op(")"))
-                    --depth;
-                else if (i == m || (depth == 0 && T[i].is_op(","))) {
-                    if (i == start) mssx_syntax_error(T[i]);
-                    if (i == start + 1 && T[start].is_word("DEFAULT"))
-                        vals.push_back(std::nullopt);
-                    else if (vals.size() < cols.size() &&
-                             t->columns[static_cast<size_t>(cols[vals.size()])].type.name == "sql_variant")
-                        vals.push_back(eval_variant(start, i));
-                    else
-                        vals.push_back(eval(start, i));
-                    start = i + 1;
-                }
-            }
+            std::vector<std::optional<mssx_value>> vals = values_row(*this, *t, cols, k, m);
             if (vals.size() != cols.size()) {
                 if (!listed) mssx_raise(mssx_msg::dml_values_mismatch);
                 mssx_raise(vals.size() > cols.size() ? mssx_msg::dml_fewer_columns_than_values
