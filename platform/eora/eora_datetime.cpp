@@ -170,179 +170,232 @@ date_picture::date_picture(std::string_view fmt_in)
 
 datetime parse_datetime(std::string_view s, std::string_view fmt) { return parse_datetime(s, date_picture(fmt)); }
 
-datetime parse_datetime(std::string_view s, const date_picture& pic)
-{
+namespace {
+
+// One value read by a picture, step by step.
+class datetime_reader {
+public:
+    explicit datetime_reader(std::string_view s) : s_(s) { d_.day = 1; }
+
+    datetime read(const date_picture& pic)
+    {
+        for (const auto& part : pic.parts) {
+            if (i_ >= s_.size()) break; // the rest of the picture takes its defaults
+            read_step(part);
+        }
+        if (i_ < s_.size()) {
+            skip_spaces();
+            if (i_ < s_.size()) raise(1830);
+        }
+        return finish();
+    }
+
+private:
     using elem = date_picture::elem;
+
     // The year and month a picture lacks are today's: the clock is read only then.
-    std::optional<embedded::clock_reading> now;
-    auto today = [&]() -> const embedded::clock_reading& {
-        if (!now) now = embedded::local_now();
-        return *now;
-    };
-    bool has_year = false, has_month = false;
-    datetime d;
-    d.day = 1;
-    bool pm = false, has_ampm = false;
-    int hour12 = -1;
-    bool zone = false;
-    int zone_sign = 1, zone_hours = 0, zone_mins = 0;
-    size_t i = 0;
-    auto skip_spaces = [&] {
-        while (i < s.size() && s[i] == ' ') ++i;
-    };
-    auto read_num = [&](int maxd, int64_t& v, int* ndig = nullptr) {
+    const embedded::clock_reading& today()
+    {
+        if (!now_) now_ = embedded::local_now();
+        return *now_;
+    }
+
+    void skip_spaces()
+    {
+        while (i_ < s_.size() && s_[i_] == ' ') ++i_;
+    }
+
+    // Up to max_digits digits (a sign before a year's four); ORA-01858 when there are none.
+    int64_t read_number(int max_digits, int* digits = nullptr)
+    {
         skip_spaces();
         bool neg = false;
-        if (i < s.size() && (s[i] == '-' || s[i] == '+') && maxd == 4) neg = s[i++] == '-';
-        size_t b = i;
-        v = 0;
-        while (i < s.size() && i - b < static_cast<size_t>(maxd) && std::isdigit(static_cast<unsigned char>(s[i])))
-            v = v * 10 + (s[i++] - '0');
-        if (i == b) raise(1858);
-        if (ndig) *ndig = static_cast<int>(i - b);
-        if (neg) v = -v;
-    };
-    for (const auto& part : pic.parts) {
-        if (i >= s.size()) break; // the rest of the picture takes its defaults
+        if (i_ < s_.size() && (s_[i_] == '-' || s_[i_] == '+') && max_digits == 4) neg = s_[i_++] == '-';
+        size_t b = i_;
         int64_t v = 0;
+        while (i_ < s_.size() && i_ - b < static_cast<size_t>(max_digits) &&
+               std::isdigit(static_cast<unsigned char>(s_[i_])))
+            v = v * 10 + (s_[i_++] - '0');
+        if (i_ == b) raise(1858);
+        if (digits) *digits = static_cast<int>(i_ - b);
+        return neg ? -v : v;
+    }
+
+    // A number of up to max_digits digits between low and high; ORA-`error` outside them.
+    int read_field(int max_digits, int64_t low, int64_t high, int error)
+    {
+        int64_t v = read_number(max_digits);
+        if (v < low || v > high) raise(error);
+        return static_cast<int>(v);
+    }
+
+    // RR and YY: two digits take the century of the year known (RR the nearer one), more are the year.
+    void read_short_year(elem kind)
+    {
+        int nd = 0;
+        int64_t v = read_number(4, &nd);
+        if (nd <= 2) {
+            int cur = has_year_ ? d_.year : today().year;
+            if (kind == elem::round_year) {
+                int c = cur / 100 * 100;
+                v += c;
+                if (cur % 100 < 50 && v % 100 >= 50)
+                    v -= 100;
+                else if (cur % 100 >= 50 && v % 100 < 50)
+                    v += 100;
+            } else {
+                v += cur / 100 * 100;
+            }
+        }
+        d_.year = static_cast<int>(v);
+        has_year_ = true;
+    }
+
+    void read_month_name()
+    {
+        skip_spaces();
+        size_t b = i_;
+        while (i_ < s_.size() && std::isalpha(static_cast<unsigned char>(s_[i_]))) ++i_;
+        // Digits where a month name belongs: the text is not in this picture at all.
+        if (i_ == b) raise(1861);
+        std::string w = upper(s_.substr(b, i_ - b));
+        int m = 0;
+        for (int k = 0; k < 12 && w.size() >= 3; ++k) {
+            std::string_view full = month_names[k];
+            if (w == full || w == full.substr(0, 3)) m = k + 1;
+        }
+        if (!m) raise(1843);
+        d_.month = m;
+        has_month_ = true;
+    }
+
+    void read_fraction(int max_digits)
+    {
+        int nd = 0;
+        int64_t v = read_number(max_digits, &nd);
+        for (int k = nd; k < 9; ++k) v *= 10;
+        d_.nanos = v;
+    }
+
+    void read_zone_hour()
+    {
+        skip_spaces();
+        if (i_ < s_.size() && (s_[i_] == '-' || s_[i_] == '+')) zone_sign_ = s_[i_++] == '-' ? -1 : 1;
+        zone_hours_ = read_field(2, 0, 15, 1874);
+        zone_ = true;
+    }
+
+    void read_meridian()
+    {
+        skip_spaces();
+        std::string w = upper(s_.substr(i_, 2));
+        if (w != "AM" && w != "PM") raise(1861);
+        pm_ = w == "PM";
+        has_ampm_ = true;
+        i_ += 2;
+        if (i_ < s_.size() && s_[i_] == '.') i_ += 2;
+    }
+
+    // The text a picture's step matches; ORA-01861 when it is not there.
+    void read_literal(const date_picture::step& part)
+    {
+        if (part.kind == elem::radix) {
+            // The radix character before the fraction.
+            if (i_ >= s_.size() || s_[i_] != '.') raise(1861);
+            ++i_;
+        } else if (part.kind == elem::quoted) {
+            if (s_.substr(i_, part.text.size()) != part.text) raise(1861);
+            i_ += part.text.size();
+        } else if (i_ < s_.size() && (punct(s_[i_]) || s_[i_] == ' ')) {
+            // Punctuation matches any punctuation loosely, or none at all.
+            ++i_;
+        }
+    }
+
+    void read_year()
+    {
+        int64_t v = read_number(4);
+        if (v == 0 || v < -4713 || v > 9999) raise(1841);
+        d_.year = static_cast<int>(v);
+        has_year_ = true;
+    }
+
+    void read_step(const date_picture::step& part)
+    {
         switch (part.kind) {
         case elem::year:
-            read_num(4, v);
-            if (v == 0 || v < -4713 || v > 9999) raise(1841);
-            d.year = static_cast<int>(v);
-            has_year = true;
-            break;
+            return read_year();
         case elem::round_year:
-        case elem::short_year: {
-            int nd = 0;
-            read_num(4, v, &nd);
-            if (nd <= 2) {
-                int cur = has_year ? d.year : today().year;
-                if (part.kind == elem::round_year) {
-                    int c = cur / 100 * 100;
-                    v += c;
-                    if (cur % 100 < 50 && v % 100 >= 50)
-                        v -= 100;
-                    else if (cur % 100 >= 50 && v % 100 < 50)
-                        v += 100;
-                } else {
-                    v += cur / 100 * 100;
-                }
-            }
-            d.year = static_cast<int>(v);
-            has_year = true;
-            break;
-        }
-        case elem::month_name: {
-            skip_spaces();
-            size_t b = i;
-            while (i < s.size() && std::isalpha(static_cast<unsigned char>(s[i]))) ++i;
-            // Digits where a month name belongs: the text is not in this picture at all.
-            if (i == b) raise(1861);
-            std::string w = upper(s.substr(b, i - b));
-            int m = 0;
-            for (int k = 0; k < 12 && w.size() >= 3; ++k) {
-                std::string_view full = month_names[k];
-                if (w == full || w == full.substr(0, 3)) m = k + 1;
-            }
-            if (!m) raise(1843);
-            d.month = m;
-            has_month = true;
-            break;
-        }
+        case elem::short_year:
+            return read_short_year(part.kind);
+        case elem::month_name:
+            return read_month_name();
         case elem::month:
-            read_num(2, v);
-            if (v < 1 || v > 12) raise(1843);
-            d.month = static_cast<int>(v);
-            has_month = true;
-            break;
+            d_.month = read_field(2, 1, 12, 1843);
+            has_month_ = true;
+            return;
         case elem::minute:
-            read_num(2, v);
-            if (v > 59) raise(1851);
-            d.minute = static_cast<int>(v);
-            break;
+            d_.minute = read_field(2, 0, 59, 1851);
+            return;
         case elem::day:
-            read_num(2, v);
-            if (v < 1 || v > 31) raise(1847);
-            d.day = static_cast<int>(v);
-            break;
+            d_.day = read_field(2, 1, 31, 1847);
+            return;
         case elem::hour24:
-            read_num(2, v);
-            if (v > 23) raise(1850);
-            d.hour = static_cast<int>(v);
-            break;
+            d_.hour = read_field(2, 0, 23, 1850);
+            return;
         case elem::hour12:
-            read_num(2, v);
-            if (v < 1 || v > 12) raise(1850);
-            hour12 = static_cast<int>(v);
-            break;
+            hour12_ = read_field(2, 1, 12, 1850);
+            return;
         case elem::second:
-            read_num(2, v);
-            if (v > 59) raise(1852);
-            d.second = static_cast<int>(v);
-            break;
-        case elem::fraction: {
-            int nd = 0;
-            read_num(part.digits, v, &nd);
-            for (int k = nd; k < 9; ++k) v *= 10;
-            d.nanos = v;
-            break;
-        }
+            d_.second = read_field(2, 0, 59, 1852);
+            return;
+        case elem::fraction:
+            return read_fraction(part.digits);
         case elem::zone_hour:
-            skip_spaces();
-            if (i < s.size() && (s[i] == '-' || s[i] == '+')) zone_sign = s[i++] == '-' ? -1 : 1;
-            read_num(2, v);
-            if (v > 15) raise(1874);
-            zone = true;
-            zone_hours = static_cast<int>(v);
-            break;
+            return read_zone_hour();
         case elem::zone_minute:
-            read_num(2, v);
-            if (v > 59) raise(1875);
-            zone = true;
-            zone_mins = static_cast<int>(v);
-            break;
-        case elem::meridian: {
-            skip_spaces();
-            std::string w = upper(s.substr(i, 2));
-            if (w != "AM" && w != "PM") raise(1861);
-            pm = w == "PM";
-            has_ampm = true;
-            i += 2;
-            if (i < s.size() && s[i] == '.') i += 2;
-            break;
-        }
+            zone_mins_ = read_field(2, 0, 59, 1875);
+            zone_ = true;
+            return;
+        case elem::meridian:
+            return read_meridian();
         case elem::radix:
-            // The radix character before the fraction.
-            if (i >= s.size() || s[i] != '.') raise(1861);
-            ++i;
-            break;
         case elem::quoted:
-            if (s.substr(i, part.text.size()) != part.text) raise(1861);
-            i += part.text.size();
-            break;
         case elem::punct:
-            // Punctuation matches any punctuation loosely, or none at all.
-            if (i < s.size() && (punct(s[i]) || s[i] == ' ')) ++i;
-            break;
+            return read_literal(part);
         case elem::bad:
             raise(1821);
         }
     }
-    if (i < s.size()) {
-        while (i < s.size() && s[i] == ' ') ++i;
-        if (i < s.size()) raise(1830);
+
+    // The value with what the text did not give, checked as a whole.
+    datetime finish()
+    {
+        if (!has_year_) d_.year = today().year;
+        if (!has_month_) d_.month = today().month;
+        if (hour12_ >= 0) d_.hour = (hour12_ % 12) + (has_ampm_ && pm_ ? 12 : 0);
+        if (zone_) {
+            d_.has_zone = true;
+            d_.zone_minutes = zone_sign_ * (zone_hours_ * 60 + zone_mins_);
+        }
+        if (d_.day > days_in(d_.year, d_.month)) raise(1847);
+        return d_;
     }
-    if (!has_year) d.year = today().year;
-    if (!has_month) d.month = today().month;
-    if (hour12 >= 0) d.hour = (hour12 % 12) + (has_ampm && pm ? 12 : 0);
-    if (zone) {
-        d.has_zone = true;
-        d.zone_minutes = zone_sign * (zone_hours * 60 + zone_mins);
-    }
-    if (d.day > days_in(d.year, d.month)) raise(1847);
-    return d;
-}
+
+    std::string_view s_;
+    size_t i_ = 0;
+    datetime d_;
+    std::optional<embedded::clock_reading> now_;
+    bool has_year_ = false, has_month_ = false;
+    bool pm_ = false, has_ampm_ = false;
+    int hour12_ = -1;
+    bool zone_ = false;
+    int zone_sign_ = 1, zone_hours_ = 0, zone_mins_ = 0;
+};
+
+} // namespace
+
+datetime parse_datetime(std::string_view s, const date_picture& pic) { return datetime_reader(s).read(pic); }
 
 std::optional<datetime> parse_stored_datetime(std::string_view s)
 {

@@ -1,5 +1,6 @@
 #include "platform/eora/eora_text.h"
 
+#include "platform/embedded/embedded_utf8.h"
 #include "platform/win32/win_codepage.h"
 
 namespace eora {
@@ -72,25 +73,6 @@ const single_byte_set* single_byte(std::string_view charset)
     return nullptr;
 }
 
-void put_utf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // The code points of UTF-8 text (through UTF-16, so invalid input reads as U+FFFD).
 std::u32string code_points(std::string_view utf8)
 {
@@ -135,7 +117,7 @@ std::string to_charset(std::string_view utf8, std::string_view charset)
     std::string out;
     out.reserve(utf8.size());
     for (char32_t c : code_points(utf8))
-        put_utf8(out, c <= set->last || (set->page && page_holds(set->page, c)) ? c : set->replacement);
+        embedded::append_utf8(out, c <= set->last || (set->page && page_holds(set->page, c)) ? c : set->replacement);
     return out;
 }
 

@@ -3,19 +3,11 @@
 #include <sstream>
 #include "platform/mssx/mssx_code_page.h"
 #include "platform/mssx/mssx_error.h"
+#include "platform/mssx/mssx_message.h"
 
 namespace {
 
-constexpr int k_msg_unexpected_end = 4832;
-constexpr int k_msg_bad_quoting = 4879;
-constexpr int k_msg_bad_format_file = 4823;
-constexpr int k_msg_not_supported = 50000;
 constexpr size_t k_format_line_fields = 7; // order, type, prefix, length, terminator, column, name [collation]
-
-[[noreturn]] void bad_format_file(const std::string& why)
-{
-    throw mssx_error(k_msg_bad_format_file, "Cannot bulk load. Invalid format file: " + why + ".");
-}
 
 // The words of a format file line; a quoted word keeps its blanks, without its quotes.
 std::vector<std::string> words(const std::string& line)
@@ -29,7 +21,7 @@ std::vector<std::string> words(const std::string& line)
         }
         if (line[i] == '"') {
             size_t close = line.find('"', i + 1);
-            if (close == std::string::npos) bad_format_file("a terminator is not closed");
+            if (close == std::string::npos) mssx_raise(mssx_msg::bulk_format_file_open_quote);
             out.push_back(line.substr(i + 1, close - i - 1));
             i = close + 1;
             continue;
@@ -43,7 +35,8 @@ std::vector<std::string> words(const std::string& line)
 
 long number_of(const std::string& w)
 {
-    if (w.empty() || w.find_first_not_of("0123456789") != std::string::npos) bad_format_file("'" + w + "'");
+    if (w.empty() || w.find_first_not_of("0123456789") != std::string::npos)
+        mssx_raise(mssx_msg::bulk_format_file_bad_number, {w});
     return std::stol(w);
 }
 
@@ -127,9 +120,7 @@ std::vector<std::vector<std::optional<std::string>>> mssx_read_bulk_file(const s
                 size_t q = pos + 1;
                 for (;;) {
                     size_t close = text.find(f.field_quote, q);
-                    if (close == std::string::npos)
-                        throw mssx_error(k_msg_unexpected_end,
-                                         "Bulk load: An unexpected end of file was encountered in the data file.");
+                    if (close == std::string::npos) mssx_raise(mssx_msg::bulk_unexpected_end_of_file);
                     v += text.substr(q, close - q);
                     if (close + 1 < text.size() && text[close + 1] == f.field_quote) {
                         v += f.field_quote;
@@ -141,10 +132,7 @@ std::vector<std::vector<std::optional<std::string>>> mssx_read_bulk_file(const s
                 }
                 bool ends_file = q == text.size() && i + 1 == fields;
                 if (!ends_file && text.compare(q, term.size(), term) != 0)
-                    throw mssx_error(k_msg_bad_quoting,
-                                     "Bulk load failed due to invalid column value in CSV data "
-                                     "file at row " +
-                                         std::to_string(row_no) + ", column " + std::to_string(i + 1) + ".");
+                    mssx_raise(mssx_msg::bulk_bad_csv_value, {std::to_string(row_no), std::to_string(i + 1)});
                 row.push_back(std::move(v));
                 pos = std::min(text.size(), q + term.size());
                 continue;
@@ -155,8 +143,7 @@ std::vector<std::vector<std::optional<std::string>>> mssx_read_bulk_file(const s
                 if (i + 1 == fields && pos <= text.size())
                     end = text.size();
                 else
-                    throw mssx_error(k_msg_unexpected_end,
-                                     "Bulk load: An unexpected end of file was encountered in the data file.");
+                    mssx_raise(mssx_msg::bulk_unexpected_end_of_file);
             }
             std::string v = text.substr(pos, end - pos);
             row.push_back(v.empty() ? std::nullopt : std::optional<std::string>(std::move(v)));
@@ -172,8 +159,7 @@ std::vector<std::vector<std::optional<std::string>>> mssx_read_bulk_file(const s
 mssx_format_file mssx_read_format_file(const std::string& text)
 {
     size_t first = text.find_first_not_of(" \t\r\n\xEF\xBB\xBF");
-    if (first != std::string::npos && text[first] == '<')
-        throw mssx_error(k_msg_not_supported, "XML format files are not supported by the embedded server.");
+    if (first != std::string::npos && text[first] == '<') mssx_raise(mssx_msg::bulk_xml_format_file);
     std::istringstream in(text);
     std::string line;
     std::vector<std::vector<std::string>> lines;
@@ -181,29 +167,23 @@ mssx_format_file mssx_read_format_file(const std::string& text)
         auto w = words(line);
         if (!w.empty()) lines.push_back(std::move(w));
     }
-    if (lines.size() < 2 || lines[0].size() != 1 || lines[1].size() != 1) bad_format_file("no version and count");
+    if (lines.size() < 2 || lines[0].size() != 1 || lines[1].size() != 1)
+        mssx_raise(mssx_msg::bulk_format_file_no_header);
     size_t count = static_cast<size_t>(number_of(lines[1][0]));
-    if (count == 0 || lines.size() != count + 2) bad_format_file("the count is not that of the fields");
+    if (count == 0 || lines.size() != count + 2) mssx_raise(mssx_msg::bulk_format_file_bad_count);
     mssx_format_file ff;
     for (size_t i = 0; i < count; ++i) {
         const auto& w = lines[i + 2];
-        if (w.size() < k_format_line_fields) bad_format_file("field " + std::to_string(i + 1));
-        if (static_cast<size_t>(number_of(w[0])) != i + 1) bad_format_file("field " + std::to_string(i + 1));
+        if (w.size() < k_format_line_fields || static_cast<size_t>(number_of(w[0])) != i + 1)
+            mssx_raise(mssx_msg::bulk_format_file_bad_field, {std::to_string(i + 1)});
         std::string type = w[1];
         for (auto& ch : type) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-        if (type != "SQLCHAR" && type != "SQLNCHAR")
-            throw mssx_error(k_msg_not_supported,
-                             "Format file fields of type " + w[1] + " are not supported by the embedded server.");
-        if (i > 0 && ff.widechar != (type == "SQLNCHAR"))
-            throw mssx_error(k_msg_not_supported,
-                             "Format files mixing SQLCHAR and SQLNCHAR are not supported by the embedded server.");
+        if (type != "SQLCHAR" && type != "SQLNCHAR") mssx_raise(mssx_msg::bulk_field_type_not_supported, {w[1]});
+        if (i > 0 && ff.widechar != (type == "SQLNCHAR")) mssx_raise(mssx_msg::bulk_mixed_field_types);
         ff.widechar = type == "SQLNCHAR";
-        if (number_of(w[2]) != 0)
-            throw mssx_error(k_msg_not_supported, "Prefix lengths are not supported by the embedded server.");
+        if (number_of(w[2]) != 0) mssx_raise(mssx_msg::bulk_prefix_length_not_supported);
         number_of(w[3]);
-        if (w[4].empty())
-            throw mssx_error(k_msg_not_supported,
-                             "Fields without a terminator are not supported by the embedded server.");
+        if (w[4].empty()) mssx_raise(mssx_msg::bulk_no_terminator_not_supported);
         ff.terminators.push_back(mssx_bulk_terminator(w[4], false));
         ff.columns.push_back(static_cast<int>(number_of(w[5])));
     }

@@ -4,10 +4,11 @@
 #include <cctype>
 #include <cstdint>
 #include <utility>
+#include "platform/embedded/embedded_utf8.h"
 
 namespace {
 
-constexpr char32_t k_replacement = 0xFFFD;
+constexpr char32_t k_replacement = embedded::k_replacement_char;
 constexpr char32_t k_first_supplementary = 0x10000;
 constexpr char32_t k_high_surrogate = 0xD800, k_low_surrogate = 0xDC00, k_surrogate_end = 0xE000;
 
@@ -17,40 +18,14 @@ constexpr std::array<char32_t, 32> k_cp1252_high = {0x20AC, 0x0081, 0x201A, 0x01
                                                     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                                     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
+// Each character with its bytes; a byte that opens no whole sequence reads as U+FFFD on its own.
 template <typename F>
 void for_each_code_point(const std::string& s, F f)
 {
     for (size_t i = 0; i < s.size();) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-        if (n == 0 || i + n > s.size()) {
-            f(k_replacement, std::string_view(&s[i], 1));
-            ++i;
-            continue;
-        }
-        char32_t cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
-        for (size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-        f(cp, std::string_view(&s[i], n));
-        i += n;
-    }
-}
-
-void append_utf8(std::string& out, char32_t c)
-{
-    if (c < 0x80)
-        out += static_cast<char>(c);
-    else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < k_first_supplementary) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
+        const embedded::utf8_char c = embedded::read_utf8(s, i, embedded::utf8_check::lead);
+        f(c.code_point, std::string_view(&s[i], c.length));
+        i += c.length;
     }
 }
 
@@ -245,7 +220,7 @@ std::string mssx_from_code_page(const std::string& bytes, int code_page)
     std::string out;
     if (code_page == k_mssx_default_code_page) {
         for (unsigned char b : bytes)
-            append_utf8(out, b >= 0x80 && b < 0xA0 ? k_cp1252_high[b - 0x80] : static_cast<char32_t>(b));
+            embedded::append_utf8(out, b >= 0x80 && b < 0xA0 ? k_cp1252_high[b - 0x80] : static_cast<char32_t>(b));
         return out;
     }
     converter cv("UTF-8", iconv_name(code_page));
@@ -260,7 +235,7 @@ std::string mssx_from_code_page(const std::string& bytes, int code_page)
 std::string mssx_utf8_of_code_point(char32_t c)
 {
     std::string out;
-    append_utf8(out, c);
+    embedded::append_utf8(out, c);
     return out;
 }
 
@@ -301,12 +276,13 @@ std::string mssx_utf8_of_utf16le(const std::string& bytes)
         if (u >= k_high_surrogate && u < k_low_surrogate && i + 3 < bytes.size()) {
             char32_t lo = static_cast<unsigned char>(bytes[i + 2]) | (static_cast<unsigned char>(bytes[i + 3]) << 8);
             if (lo >= k_low_surrogate && lo < k_surrogate_end) {
-                append_utf8(out, k_first_supplementary + ((u - k_high_surrogate) << 10) + (lo - k_low_surrogate));
+                embedded::append_utf8(out,
+                                      k_first_supplementary + ((u - k_high_surrogate) << 10) + (lo - k_low_surrogate));
                 i += 2;
                 continue;
             }
         }
-        append_utf8(out, u >= k_high_surrogate && u < k_surrogate_end ? k_replacement : u);
+        embedded::append_utf8(out, u >= k_high_surrogate && u < k_surrogate_end ? k_replacement : u);
     }
     return out;
 }

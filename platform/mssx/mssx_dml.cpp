@@ -2,8 +2,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include "platform/mssx/mssx_connection_impl.h"
 #include "platform/mssx/mssx_expr_functions.h"
+#include "platform/mssx/mssx_message.h"
 #include "platform/mssx/mssx_rowversion.h"
 #include "platform/mssx/mssx_variant.h"
 
@@ -32,8 +34,7 @@ mssx_translate_env table_env(mssx_connection& c, const mssx_table_def& t)
     mssx_translate_env env;
     env.version = c.server().version();
     env.resolve_table = [](const std::vector<std::string>& parts) -> std::string {
-        throw mssx_error(1046, "Subqueries are not allowed in this context. Only scalar expressions are allowed. ('" +
-                                   parts.back() + "')");
+        mssx_raise(mssx_msg::dml_subquery_not_allowed, {parts.back()});
     };
     env.is_char_column = [t](const std::string& col) {
         int ci = t.column_index(col);
@@ -61,7 +62,16 @@ int64_t identity_number(const mssx_column_def& col, const mssx_value& v)
         auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
         if (ec == std::errc() && end == digits.data() + digits.size()) return n;
     }
-    throw mssx_error(8115, "Arithmetic overflow error converting IDENTITY to data type " + col.type.name + ".");
+    mssx_raise(mssx_msg::dml_identity_overflow, {col.type.name});
+}
+
+// A float as an SQLite literal, with the digits that bring it back exactly.
+std::string float_literal(double d)
+{
+    const int length = std::snprintf(nullptr, 0, "%.17g", d);
+    std::string text(static_cast<size_t>(length), '\0');
+    std::snprintf(text.data(), text.size() + 1, "%.17g", d);
+    return text;
 }
 
 // Whether a new identity value fits the column's type.
@@ -200,80 +210,94 @@ mssx_value mssx_eval_default(const std::string& stored, mssx_connection& c)
     return r.eval(1, r.T.size() - 1);
 }
 
-void mssx_insert_row(mssx_connection& c, const mssx_table_def& t, const std::vector<int>& columns,
+namespace {
+
+// A row on its way in: each column's value, and whether the statement gave it.
+struct new_row {
+    std::vector<mssx_value> values;
+    std::vector<bool> given;
+};
+
+[[noreturn]] void null_not_allowed(mssx_connection& c, const mssx_table_def& t, const std::string& column)
+{
+    mssx_raise(mssx_msg::dml_null_insert, {column, c.database(), t.storage()});
+}
+
+// The values the statement gives, converted to their columns' types; what it may not give is refused.
+new_row given_values(mssx_connection& c, const mssx_table_def& t, const std::vector<int>& columns,
                      const std::vector<std::optional<mssx_value>>& values, bool explicit_identity_allowed)
 {
-    auto& s = c.state();
-    std::vector<mssx_value> row(t.columns.size());
-    std::vector<bool> given(t.columns.size(), false);
+    new_row row{std::vector<mssx_value>(t.columns.size()), std::vector<bool>(t.columns.size(), false)};
     for (size_t i = 0; i < columns.size(); ++i) {
         size_t ci = static_cast<size_t>(columns[i]);
         const mssx_column_def& col = t.columns[ci];
-        if (!col.computed.empty())
-            throw mssx_error(271, "The column \"" + col.name +
-                                      "\" cannot be modified because it is either a computed column or is the result "
-                                      "of a UNION operator.");
-        if (col.identity && !explicit_identity_allowed)
-            throw mssx_error(544, "Cannot insert explicit value for identity column in table '" + t.name +
-                                      "' when IDENTITY_INSERT is set to OFF.");
+        if (!col.computed.empty()) mssx_raise(mssx_msg::dml_computed_column_modified, {col.name});
+        if (col.identity && !explicit_identity_allowed) mssx_raise(mssx_msg::dml_identity_insert_off, {t.name});
         if (mssx_is_rowversion(col.type)) {
             // the server gives the value: DEFAULT or NULL ask for it
-            if (values[i] && !mssx_is_null(*values[i]))
-                throw mssx_error(273,
-                                 "Cannot insert an explicit value into a timestamp column. Use INSERT with a "
-                                 "column list to exclude the timestamp column, or insert a DEFAULT into the "
-                                 "timestamp column.");
+            if (values[i] && !mssx_is_null(*values[i])) mssx_raise(mssx_msg::dml_timestamp_explicit_value);
             continue;
         }
         if (!values[i]) { // DEFAULT
-            if (col.identity)
-                throw mssx_error(544, "Cannot insert explicit value for identity column in table '" + t.name +
-                                          "' when IDENTITY_INSERT is set to OFF.");
+            if (col.identity) mssx_raise(mssx_msg::dml_identity_insert_off, {t.name});
             continue;
         }
-        row[ci] = mssx_convert(col.type, *values[i], s.dateformat);
-        given[ci] = true;
+        row.values[ci] = mssx_convert(col.type, *values[i], c.state().dateformat);
+        row.given[ci] = true;
     }
+    return row;
+}
+
+// The identity column ci of the row: the value given, or the next one; gives the value
+// that becomes the table's last identity value, if any.
+std::optional<int64_t> identity_value(mssx_connection& c, const mssx_table_def& t, size_t ci, new_row& row,
+                                      bool explicit_identity_allowed)
+{
+    const mssx_column_def& col = t.columns[ci];
+    if (row.given[ci]) {
+        if (mssx_is_null(row.values[ci])) null_not_allowed(c, t, col.name);
+        int64_t v = identity_number(col, row.values[ci]);
+        int64_t last = t.ident_last.value_or(col.seed - col.increment);
+        if (!t.ident_last || (col.increment > 0 ? v > last : v < last)) return v;
+        return std::nullopt;
+    }
+    if (explicit_identity_allowed && mssx_iequal(c.state().identity_insert, t.storage()))
+        mssx_raise(mssx_msg::dml_identity_value_required, {t.name});
+    int64_t v = col.seed;
+    if ((t.ident_last && __builtin_add_overflow(*t.ident_last, col.increment, &v)) || !identity_fits(col.type, v))
+        mssx_raise(mssx_msg::dml_identity_overflow, {col.type.name});
+    row.values[ci] = mssx_convert(col.type, v, c.state().dateformat);
+    return v;
+}
+
+// What the server fills in: identity, rowversion and defaults; a NULL where none may be is refused.
+// Gives the value that becomes the table's last identity value, if any.
+std::optional<int64_t> fill_server_values(mssx_connection& c, const mssx_table_def& t, new_row& row,
+                                          bool explicit_identity_allowed)
+{
+    auto& s = c.state();
     std::optional<int64_t> new_ident;
     for (size_t ci = 0; ci < t.columns.size(); ++ci) {
         const mssx_column_def& col = t.columns[ci];
         if (col.identity) {
-            if (given[ci]) {
-                if (mssx_is_null(row[ci]))
-                    throw mssx_error(515, "Cannot insert the value NULL into column '" + col.name + "', table '" +
-                                              c.database() + "." + t.storage() +
-                                              "'; column does not allow nulls. INSERT fails.");
-                int64_t v = identity_number(col, row[ci]);
-                int64_t last = t.ident_last.value_or(col.seed - col.increment);
-                if (!t.ident_last || (col.increment > 0 ? v > last : v < last)) new_ident = v;
-            } else {
-                if (explicit_identity_allowed && mssx_iequal(s.identity_insert, t.storage()))
-                    throw mssx_error(545, "Explicit value must be specified for identity column in table '" + t.name +
-                                              "' either when IDENTITY_INSERT is set to ON or when a replication user "
-                                              "is inserting into a NOT FOR REPLICATION identity column.");
-                int64_t v = col.seed;
-                if ((t.ident_last && __builtin_add_overflow(*t.ident_last, col.increment, &v)) ||
-                    !identity_fits(col.type, v))
-                    throw mssx_error(
-                        8115, "Arithmetic overflow error converting IDENTITY to data type " + col.type.name + ".");
-                row[ci] = mssx_convert(col.type, v, s.dateformat);
-                new_ident = v;
-            }
+            if (auto v = identity_value(c, t, ci, row, explicit_identity_allowed)) new_ident = v;
             continue;
         }
         if (mssx_is_rowversion(col.type)) {
-            row[ci] = mssx_next_rowversion(s.db);
+            row.values[ci] = mssx_next_rowversion(s.db);
             continue;
         }
-        if (!given[ci] && !col.default_text.empty())
-            row[ci] = mssx_convert(col.type, mssx_eval_default(col.default_text, c), s.dateformat);
+        if (!row.given[ci] && !col.default_text.empty())
+            row.values[ci] = mssx_convert(col.type, mssx_eval_default(col.default_text, c), s.dateformat);
         // a computed column's value comes once the row is there
-        if (mssx_is_null(row[ci]) && !col.nullable && col.computed.empty())
-            throw mssx_error(515, "Cannot insert the value NULL into column '" + col.name + "', table '" +
-                                      c.database() + "." + t.storage() +
-                                      "'; column does not allow nulls. INSERT fails.");
+        if (mssx_is_null(row.values[ci]) && !col.nullable && col.computed.empty()) null_not_allowed(c, t, col.name);
     }
-    // CHECK constraints that are enabled: a row fails only when the condition is false
+    return new_ident;
+}
+
+// CHECK constraints that are enabled: a row fails only when the condition is false.
+void check_constraints(mssx_connection& c, const mssx_table_def& t, const std::vector<mssx_value>& row)
+{
     for (const auto& ck : t.checks) {
         if (ck.disabled) continue;
         std::vector<mssx_token> toks = mssx_lex(ck.text, true);
@@ -283,23 +307,24 @@ void mssx_insert_row(mssx_connection& c, const mssx_table_def& t, const std::vec
             cols += (i ? ", ?" : "?") + std::to_string(i + 1) +
                     mssx_collate_clause(t.columns[i].type, t.columns[i].collation) + " AS " +
                     mssx_sq_ident(t.columns[i].name);
-        auto st = s.db.prepare("SELECT CASE WHEN " + cond + " THEN 0 WHEN NOT " + cond +
-                               " THEN 1 ELSE 0 END FROM (SELECT " + cols + ")");
+        auto st = c.state().db.prepare("SELECT CASE WHEN " + cond + " THEN 0 WHEN NOT " + cond +
+                                       " THEN 1 ELSE 0 END FROM (SELECT " + cols + ")");
         for (size_t i = 0; i < row.size(); ++i) st.bind(static_cast<int>(i + 1), row[i]);
-        if (st.step() && st.integer(0) == 1) {
-            std::string column;
-            for (auto& tk : toks)
-                if (tk.is_name() && t.column_index(tk.text) >= 0) {
-                    column = t.columns[static_cast<size_t>(t.column_index(tk.text))].name;
-                    break;
-                }
-            throw mssx_error(547, "The INSERT statement conflicted with the CHECK constraint \"" + ck.name +
-                                      "\". The conflict occurred in database \"" + c.database() + "\", table \"" +
-                                      t.storage() + "\"" +
-                                      (column.empty() ? std::string() : ", column '" + column + "'") + ".");
-        }
+        if (!st.step() || st.integer(0) != 1) continue;
+        std::string column;
+        for (auto& tk : toks)
+            if (tk.is_name() && t.column_index(tk.text) >= 0) {
+                column = t.columns[static_cast<size_t>(t.column_index(tk.text))].name;
+                break;
+            }
+        if (column.empty()) mssx_raise(mssx_msg::dml_check_conflict, {ck.name, c.database(), t.storage()});
+        mssx_raise(mssx_msg::dml_check_conflict_column, {ck.name, c.database(), t.storage(), column});
     }
-    // foreign keys that are checked
+}
+
+// Foreign keys that are checked: a key without NULL in it must be in the table it refers to.
+void check_foreign_keys(mssx_connection& c, const mssx_table_def& t, const std::vector<mssx_value>& row)
+{
     for (const auto& fk : t.fks) {
         if (fk.disabled) continue;
         bool any_null = false;
@@ -315,66 +340,136 @@ void mssx_insert_row(mssx_connection& c, const mssx_table_def& t, const std::vec
             keys.push_back(row[static_cast<size_t>(ci)]);
         }
         if (any_null) continue;
-        auto st =
-            s.db.prepare("SELECT 1 FROM " + mssx_sq_ident(fk.ref_schema + "." + fk.ref_table) + " WHERE " + where);
+        auto st = c.state().db.prepare("SELECT 1 FROM " + mssx_sq_ident(fk.ref_schema + "." + fk.ref_table) +
+                                       " WHERE " + where);
         for (size_t i = 0; i < keys.size(); ++i) st.bind(static_cast<int>(i + 1), keys[i]);
         if (!st.step())
-            throw mssx_error(547, "The INSERT statement conflicted with the FOREIGN KEY constraint \"" + fk.name +
-                                      "\". The conflict occurred in database \"" + c.database() + "\", table \"" +
-                                      fk.ref_schema + "." + fk.ref_table + "\", column '" + fk.ref_columns[0] + "'.");
+            mssx_raise(mssx_msg::dml_foreign_key_conflict,
+                       {fk.name, c.database(), fk.ref_schema + "." + fk.ref_table, fk.ref_columns[0]});
     }
+}
+
+// The error of a row that a unique index refused: the index that holds its key already.
+[[noreturn]] void duplicate_key(mssx_connection& c, const mssx_table_def& t, const std::vector<mssx_value>& row)
+{
+    for (const auto& ix : t.indexes) {
+        if (!ix.unique) continue;
+        std::string w;
+        for (size_t i = 0; i < ix.columns.size(); ++i)
+            w += (i ? " AND " : "") + mssx_sq_ident(ix.columns[i]) + "=?" + std::to_string(i + 1);
+        auto probe = c.state().db.prepare("SELECT 1 FROM " + mssx_sq_ident(t.storage()) + " WHERE " + w);
+        for (size_t i = 0; i < ix.columns.size(); ++i)
+            probe.bind(static_cast<int>(i + 1), row[static_cast<size_t>(t.column_index(ix.columns[i]))]);
+        if (!probe.step()) continue;
+        std::string dup = value_list(t, ix.columns, row);
+        if (ix.primary) mssx_raise(mssx_msg::dml_primary_key_violation, {ix.name, t.storage(), dup});
+        if (ix.constraint) mssx_raise(mssx_msg::dml_unique_key_violation, {ix.name, t.storage(), dup});
+        mssx_raise(mssx_msg::dml_duplicate_key_row, {t.storage(), ix.name, dup});
+    }
+    mssx_raise(mssx_msg::dml_primary_key_violation_unnamed, {t.storage()});
+}
+
+void store_row(mssx_connection& c, const mssx_table_def& t, const std::vector<mssx_value>& row)
+{
     std::string sql = "INSERT INTO " + mssx_sq_ident(t.storage()) + " VALUES(";
     for (size_t i = 0; i < row.size(); ++i) sql += i ? ",?" : "?";
     sql += ")";
-    auto st = s.db.prepare(sql);
+    auto st = c.state().db.prepare(sql);
     for (size_t i = 0; i < row.size(); ++i) st.bind(static_cast<int>(i + 1), row[i]);
     try {
         st.step();
     } catch (const mssx_error& e) {
         if (e.number != -2627) throw;
-        // find the unique index that refused the row
-        for (const auto& ix : t.indexes) {
-            if (!ix.unique) continue;
-            std::string w;
-            for (size_t i = 0; i < ix.columns.size(); ++i)
-                w += (i ? " AND " : "") + mssx_sq_ident(ix.columns[i]) + "=?" + std::to_string(i + 1);
-            auto probe = s.db.prepare("SELECT 1 FROM " + mssx_sq_ident(t.storage()) + " WHERE " + w);
-            for (size_t i = 0; i < ix.columns.size(); ++i)
-                probe.bind(static_cast<int>(i + 1), row[static_cast<size_t>(t.column_index(ix.columns[i]))]);
-            if (!probe.step()) continue;
-            std::string dup = value_list(t, ix.columns, row);
-            if (ix.primary || ix.constraint)
-                throw mssx_error(2627,
-                                 std::string("Violation of ") + (ix.primary ? "PRIMARY KEY" : "UNIQUE KEY") +
-                                     " constraint '" + ix.name + "'. Cannot insert duplicate key in object '" +
-                                     t.storage() + "'. The duplicate key value is " + dup + ".",
-                                 14);
-            throw mssx_error(2601,
-                             "Cannot insert duplicate key row in object '" + t.storage() + "' with unique index '" +
-                                 ix.name + "'. The duplicate key value is " + dup + ".",
-                             14);
-        }
-        throw mssx_error(
-            2627, "Violation of PRIMARY KEY constraint. Cannot insert duplicate key in object '" + t.storage() + "'.",
-            14);
+        duplicate_key(c, t, row);
     }
-    if (std::any_of(t.columns.begin(), t.columns.end(), [](auto& col) { return !col.computed.empty(); })) {
-        std::string rowid = std::to_string(sqlite3_last_insert_rowid(s.db.get()));
-        mssx_refresh_computed(c, t, "rowid = " + rowid);
-        for (const auto& col : t.columns) {
-            if (col.computed.empty() || col.nullable) continue;
-            auto probe = s.db.prepare("SELECT " + mssx_sq_ident(col.name) + " IS NULL FROM " +
-                                      mssx_sq_ident(t.storage()) + " WHERE rowid = " + rowid);
-            if (probe.step() && probe.integer(0) == 1) {
-                s.db.exec("DELETE FROM " + mssx_sq_ident(t.storage()) + " WHERE rowid = " + rowid);
-                throw mssx_error(515, "Cannot insert the value NULL into column '" + col.name + "', table '" +
-                                          c.database() + "." + t.storage() +
-                                          "'; column does not allow nulls. INSERT fails.");
-            }
+}
+
+// The computed columns of the row just stored; one that is NULL where none may be takes the row out again.
+void compute_stored_row(mssx_connection& c, const mssx_table_def& t)
+{
+    auto& s = c.state();
+    std::string rowid = std::to_string(sqlite3_last_insert_rowid(s.db.get()));
+    mssx_refresh_computed(c, t, "rowid = " + rowid);
+    for (const auto& col : t.columns) {
+        if (col.computed.empty() || col.nullable) continue;
+        auto probe = s.db.prepare("SELECT " + mssx_sq_ident(col.name) + " IS NULL FROM " + mssx_sq_ident(t.storage()) +
+                                  " WHERE rowid = " + rowid);
+        if (probe.step() && probe.integer(0) == 1) {
+            s.db.exec("DELETE FROM " + mssx_sq_ident(t.storage()) + " WHERE rowid = " + rowid);
+            null_not_allowed(c, t, col.name);
         }
     }
+}
+
+} // namespace
+
+void mssx_insert_row(mssx_connection& c, const mssx_table_def& t, const std::vector<int>& columns,
+                     const std::vector<std::optional<mssx_value>>& values, bool explicit_identity_allowed)
+{
+    new_row row = given_values(c, t, columns, values, explicit_identity_allowed);
+    std::optional<int64_t> new_ident = fill_server_values(c, t, row, explicit_identity_allowed);
+    check_constraints(c, t, row.values);
+    check_foreign_keys(c, t, row.values);
+    store_row(c, t, row.values);
+    if (std::any_of(t.columns.begin(), t.columns.end(), [](auto& col) { return !col.computed.empty(); }))
+        compute_stored_row(c, t);
     if (new_ident) c.catalog().set_ident_last(t, *new_ident);
 }
+
+namespace {
+
+// The column list of INSERT whose parenthesis is at k; gives the token after it.
+size_t listed_columns(mssx_batch_runner& r, const mssx_table_def& t, size_t k, size_t e, std::vector<int>& cols)
+{
+    const std::vector<mssx_token>& T = r.T;
+    size_t m = mssx_match_paren(T, k, e);
+    for (size_t i = k + 1; i < m; ++i) {
+        if (T[i].is_op(",")) continue;
+        int ci = t.column_index(r.ident_text(i));
+        if (ci < 0) mssx_raise(mssx_msg::dml_invalid_column_name, {T[i].text}, T[i].line);
+        cols.push_back(ci);
+    }
+    return m + 1;
+}
+
+// The columns INSERT without a column list gives values to: all but identity and computed ones.
+std::vector<int> implied_columns(const mssx_table_def& t)
+{
+    std::vector<int> cols;
+    for (size_t i = 0; i < t.columns.size(); ++i)
+        if (!t.columns[i].identity && t.columns[i].computed.empty()) cols.push_back(static_cast<int>(i));
+    return cols;
+}
+
+// The values of one row of VALUES between the parentheses at open and close; DEFAULT is none.
+std::vector<std::optional<mssx_value>> values_row(mssx_batch_runner& r, const mssx_table_def& t,
+                                                  const std::vector<int>& cols, size_t open, size_t close)
+{
+    const std::vector<mssx_token>& T = r.T;
+    std::vector<std::optional<mssx_value>> vals;
+    size_t start = open + 1;
+    int depth = 0;
+    for (size_t i = open + 1; i <= close; ++i) {
+        if (i < close && T[i].is_op("("))
+            ++depth;
+        else if (i < close && T[i].is_op(")"))
+            --depth;
+        else if (i == close || (depth == 0 && T[i].is_op(","))) {
+            if (i == start) mssx_syntax_error(T[i]);
+            if (i == start + 1 && T[start].is_word("DEFAULT"))
+                vals.push_back(std::nullopt);
+            else if (vals.size() < cols.size() &&
+                     t.columns[static_cast<size_t>(cols[vals.size()])].type.name == "sql_variant")
+                vals.push_back(r.eval_variant(start, i));
+            else
+                vals.push_back(r.eval(start, i));
+            start = i + 1;
+        }
+    }
+    return vals;
+}
+
+} // namespace
 
 void mssx_batch_runner::insert(size_t p, size_t e)
 {
@@ -388,31 +483,17 @@ void mssx_batch_runner::insert(size_t p, size_t e)
         std::string shown;
         for (auto& x : parts) shown += (shown.empty() ? "" : ".") + x;
         auto obj = c.catalog().find_object(sch, name);
-        if (obj)
-            throw mssx_error(4405, "View or function '" + shown +
-                                       "' is not updatable because the modification affects multiple base tables.");
-        throw mssx_error(208, "Invalid object name '" + shown + "'.");
+        if (obj) mssx_raise(mssx_msg::dml_view_not_updatable, {shown});
+        mssx_raise(mssx_msg::dml_invalid_object_name, {shown});
     }
     bool identity_on = mssx_iequal(s.identity_insert, t->storage());
     std::vector<int> cols;
-    bool listed = false;
-    if (k < e && T[k].is_op("(") && !(k + 1 < e && T[k + 1].is_word("SELECT"))) {
-        size_t m = mssx_match_paren(T, k, e);
-        for (size_t i = k + 1; i < m; ++i) {
-            if (T[i].is_op(",")) continue;
-            int ci = t->column_index(ident_text(i));
-            if (ci < 0) throw mssx_error(207, "Invalid column name '" + T[i].text + "'.", 16, T[i].line);
-            cols.push_back(ci);
-        }
-        listed = true;
-        k = m + 1;
-    } else {
-        for (size_t i = 0; i < t->columns.size(); ++i)
-            if (!t->columns[i].identity && t->columns[i].computed.empty()) cols.push_back(static_cast<int>(i));
-    }
-    if (identity_on && !listed)
-        throw mssx_error(8101, "An explicit value for the identity column in table '" + t->storage() +
-                                   "' can only be specified when a column list is used and IDENTITY_INSERT is ON.");
+    bool listed = k < e && T[k].is_op("(") && !(k + 1 < e && T[k + 1].is_word("SELECT"));
+    if (listed)
+        k = listed_columns(*this, *t, k, e, cols);
+    else
+        cols = implied_columns(*t);
+    if (identity_on && !listed) mssx_raise(mssx_msg::dml_identity_needs_column_list, {t->storage()});
     int64_t count = 0;
     if (k < e && T[k].is_word("DEFAULT")) {
         expect_word(k + 1, "VALUES");
@@ -423,37 +504,11 @@ void mssx_batch_runner::insert(size_t p, size_t e)
         while (k < e) {
             if (!T[k].is_op("(")) mssx_syntax_error(T[k]);
             size_t m = mssx_match_paren(T, k, e);
-            std::vector<std::optional<mssx_value>> vals;
-            size_t start = k + 1;
-            int depth = 0;
-            for (size_t i = k + 1; i <= m; ++i) {
-                if (i < m && T[i].is_op("("))
-                    ++depth;
-                else if (i < m && T[i].is_op(")"))
-                    --depth;
-                else if (i == m || (depth == 0 && T[i].is_op(","))) {
-                    if (i == start) mssx_syntax_error(T[i]);
-                    if (i == start + 1 && T[start].is_word("DEFAULT"))
-                        vals.push_back(std::nullopt);
-                    else if (vals.size() < cols.size() &&
-                             t->columns[static_cast<size_t>(cols[vals.size()])].type.name == "sql_variant")
-                        vals.push_back(eval_variant(start, i));
-                    else
-                        vals.push_back(eval(start, i));
-                    start = i + 1;
-                }
-            }
+            std::vector<std::optional<mssx_value>> vals = values_row(*this, *t, cols, k, m);
             if (vals.size() != cols.size()) {
-                if (!listed)
-                    throw mssx_error(213, "Column name or number of supplied values does not match table definition.");
-                throw mssx_error(vals.size() > cols.size() ? 110 : 109,
-                                 vals.size() > cols.size()
-                                     ? "There are fewer columns in the INSERT statement than values specified in the "
-                                       "VALUES clause. The number of values in the VALUES clause must match the number "
-                                       "of columns specified in the INSERT statement."
-                                     : "There are more columns in the INSERT statement than values specified in the "
-                                       "VALUES clause. The number of values in the VALUES clause must match the number "
-                                       "of columns specified in the INSERT statement.");
+                if (!listed) mssx_raise(mssx_msg::dml_values_mismatch);
+                mssx_raise(vals.size() > cols.size() ? mssx_msg::dml_fewer_columns_than_values
+                                                     : mssx_msg::dml_more_columns_than_values);
             }
             mssx_insert_row(c, *t, cols, vals, identity_on);
             ++count;
@@ -466,10 +521,7 @@ void mssx_batch_runner::insert(size_t p, size_t e)
         }
     } else if (k < e && (T[k].is_word("SELECT") || T[k].is_op("("))) {
         mssx_result r = mssx_run_query(c, mssx_translate(T, k, e, env()));
-        if (!r.rows.empty() && r.columns.size() != cols.size())
-            throw mssx_error(120,
-                             "The select list for the INSERT statement contains fewer items than the insert list. The "
-                             "number of SELECT values must match the number of INSERT columns.");
+        if (!r.rows.empty() && r.columns.size() != cols.size()) mssx_raise(mssx_msg::dml_select_list_too_short);
         for (auto& row : r.rows) {
             std::vector<std::optional<mssx_value>> vals(row.begin(), row.end());
             mssx_insert_row(c, *t, cols, vals, identity_on);
@@ -483,26 +535,133 @@ void mssx_batch_runner::insert(size_t p, size_t e)
         out.messages.push_back("(" + std::to_string(count) + " row" + (count == 1 ? "" : "s") + " affected)");
 }
 
+namespace {
+
+// A stored value as an SQLite literal of its representation.
+std::string stored_literal(const mssx_value& v)
+{
+    if (mssx_is_null(v)) return "NULL";
+    if (auto i = std::get_if<int64_t>(&v)) return std::to_string(*i);
+    if (auto d = std::get_if<double>(&v)) return float_literal(*d);
+    if (auto str = std::get_if<std::string>(&v)) return mssx_sq_literal(*str);
+    static const char* h = "0123456789ABCDEF";
+    std::string out = "X'";
+    for (unsigned char ch : std::get<mssx_blob>(v).bytes) {
+        out += h[ch >> 4];
+        out += h[ch & 15];
+    }
+    return out + "'";
+}
+
+// TRUNCATE TABLE name: every row goes, and the identity starts again.
+void truncate_table(mssx_batch_runner& r, size_t k, size_t e)
+{
+    r.expect_word(k++, "TABLE");
+    std::vector<std::string> parts = r.name_parts(k, e);
+    std::string sch, name;
+    mssx_split_object(parts, sch, name);
+    auto t = r.c.catalog().load_table(sch, name);
+    if (!t) mssx_raise(mssx_msg::dml_truncate_no_object, {name});
+    r.s.db.exec("DELETE FROM " + mssx_sq_ident(t->storage()));
+    r.c.catalog().clear_ident_last(*t);
+}
+
+// The column a SET item at q names; one that UPDATE may not change is refused.
+size_t set_column(mssx_batch_runner& r, const mssx_table_def& t, size_t q)
+{
+    std::string col = r.ident_text(q);
+    int ci = t.column_index(col);
+    if (ci < 0) mssx_raise(mssx_msg::dml_invalid_column_name, {col}, r.T[q].line);
+    const mssx_column_def& target = t.columns[static_cast<size_t>(ci)];
+    if (target.identity) mssx_raise(mssx_msg::dml_update_identity, {col});
+    if (mssx_is_rowversion(target.type)) mssx_raise(mssx_msg::dml_update_timestamp);
+    if (!target.computed.empty()) mssx_raise(mssx_msg::dml_computed_column_modified, {col});
+    return static_cast<size_t>(ci);
+}
+
+// The end of the value of a SET item that starts at a: a comma, WHERE or FROM outside parentheses.
+size_t set_value_end(const std::vector<mssx_token>& T, size_t a, size_t e)
+{
+    size_t b = a;
+    int depth = 0;
+    while (b < e) {
+        if (T[b].is_op("("))
+            ++depth;
+        else if (T[b].is_op(")"))
+            --depth;
+        else if (depth == 0 && (T[b].is_op(",") || T[b].is_word("WHERE") || T[b].is_word("FROM")))
+            break;
+        ++b;
+    }
+    return b;
+}
+
+// What column ci (written `col`) is set to by T[a, b): a literal converted now to the column's
+// type, or an expression whose value is stored as the column's type keeps it.
+std::string set_value(mssx_batch_runner& r, const mssx_table_def& t, size_t ci, const std::string& col, size_t a,
+                      size_t b)
+{
+    const std::vector<mssx_token>& T = r.T;
+    const mssx_column_def& target = t.columns[ci];
+    const std::string& dateformat = r.s.dateformat;
+    bool literal = b == a + 1 && T[a].kind != mssx_tok::ident && T[a].kind != mssx_tok::qident;
+    literal = literal || (b == a + 1 && T[a].is_word("NULL")) ||
+              (b == a + 2 && T[a].is_op("-") && T[a + 1].kind == mssx_tok::number);
+    if (literal) {
+        mssx_value v = mssx_convert(
+            target.type, target.type.name == "sql_variant" ? r.eval_variant(a, b) : r.eval(a, b), dateformat);
+        if (mssx_is_null(v) && !target.nullable)
+            mssx_raise(mssx_msg::dml_null_update, {col, r.c.database(), t.storage()});
+        return stored_literal(v);
+    }
+    std::string expr = mssx_translate(T, a, b, r.env());
+    if (target.type.name == "sql_variant") {
+        // a sql_variant takes the expression's own type
+        auto from = r.expression_type(a, b);
+        expr = "mssx_cast((" + expr + "), 'sql_variant', NULL, " +
+               mssx_sq_literal(from ? from->sql_text() : std::string()) + ", " + mssx_sq_literal(dateformat) + ")";
+    }
+    return "mssx_assign((" + expr + "), " + mssx_sq_literal(target.type.sql_text()) + ", " +
+           mssx_sq_literal(dateformat) + ", " +
+           (target.nullable
+                ? std::string("NULL")
+                : mssx_sq_literal(mssx_message_text(mssx_msg::dml_null_update, {col, r.c.database(), t.storage()}))) +
+           ", " + std::to_string(target.type.code_page) + ")";
+}
+
+// The SET clause from k (at SET) up to WHERE, FROM or e; gives its SQL and moves k past it.
+std::string set_clause(mssx_batch_runner& r, const mssx_table_def& t, size_t& k, size_t e)
+{
+    const std::vector<mssx_token>& T = r.T;
+    r.expect_word(k, "SET");
+    size_t q = k + 1;
+    std::string sets;
+    while (q < e && !T[q].is_word("WHERE") && !T[q].is_word("FROM")) {
+        std::string col = r.ident_text(q);
+        size_t ci = set_column(r, t, q);
+        if (!T[q + 1].is_op("=")) mssx_syntax_error(T[q + 1]);
+        size_t a = q + 2, b = set_value_end(T, a, e);
+        sets += (sets.empty() ? " SET " : ", ") + mssx_sq_ident(t.columns[ci].name) + " = " +
+                set_value(r, t, ci, col, a, b);
+        q = b;
+        if (q < e && T[q].is_op(",")) ++q;
+    }
+    // every row the statement changes takes a new rowversion
+    for (const auto& c : t.columns)
+        if (mssx_is_rowversion(c.type)) sets += ", " + mssx_sq_ident(c.name) + " = mssx_next_rowversion()";
+    k = q;
+    return sets;
+}
+
+} // namespace
+
 void mssx_batch_runner::update_delete(size_t p, size_t e)
 {
     size_t k = p + 1;
     if (T[p].is_word("UPDATE") && T[k].is_word("STATISTICS")) return; // the embedded server keeps no statistics
-    if (T[p].is_word("TRUNCATE")) {
-        expect_word(k++, "TABLE");
-        std::vector<std::string> parts = name_parts(k, e);
-        std::string sch, name;
-        mssx_split_object(parts, sch, name);
-        auto t = c.catalog().load_table(sch, name);
-        if (!t)
-            throw mssx_error(4701, "Cannot find the object \"" + name +
-                                       "\" because it does not exist or you do not have permissions.");
-        s.db.exec("DELETE FROM " + mssx_sq_ident(t->storage()));
-        c.catalog().clear_ident_last(*t);
-        return;
-    }
+    if (T[p].is_word("TRUNCATE")) return truncate_table(*this, k, e);
     bool is_delete = T[p].is_word("DELETE");
     if (is_delete && T[k].is_word("FROM")) ++k;
-    size_t name_at = k;
     std::vector<std::string> parts = name_parts(k, e);
     std::string sch, name;
     mssx_split_object(parts, sch, name);
@@ -510,105 +669,11 @@ void mssx_batch_runner::update_delete(size_t p, size_t e)
     if (!t) {
         std::string shown;
         for (auto& x : parts) shown += (shown.empty() ? "" : ".") + x;
-        throw mssx_error(208, "Invalid object name '" + shown + "'.");
+        mssx_raise(mssx_msg::dml_invalid_object_name, {shown});
     }
-    (void)name_at;
     std::string sql = std::string(is_delete ? "DELETE FROM " : "UPDATE ") + mssx_sq_ident(t->storage()) + " AS " +
                       mssx_sq_ident(name);
-    if (!is_delete) {
-        expect_word(k, "SET");
-        // values of SET are converted to the column types as literals
-        size_t q = k + 1;
-        std::string sets;
-        while (q < e && !T[q].is_word("WHERE") && !T[q].is_word("FROM")) {
-            std::string col = ident_text(q);
-            int ci = t->column_index(col);
-            if (ci < 0) throw mssx_error(207, "Invalid column name '" + col + "'.", 16, T[q].line);
-            if (t->columns[static_cast<size_t>(ci)].identity)
-                throw mssx_error(8102, "Cannot update identity column '" + col + "'.");
-            if (mssx_is_rowversion(t->columns[static_cast<size_t>(ci)].type))
-                throw mssx_error(272, "Cannot update a timestamp column.");
-            if (!t->columns[static_cast<size_t>(ci)].computed.empty())
-                throw mssx_error(271, "The column \"" + col +
-                                          "\" cannot be modified because it is either a computed column or is the "
-                                          "result of a UNION operator.");
-            if (!T[q + 1].is_op("=")) mssx_syntax_error(T[q + 1]);
-            size_t a = q + 2, b = a;
-            int depth = 0;
-            while (b < e) {
-                if (T[b].is_op("("))
-                    ++depth;
-                else if (T[b].is_op(")"))
-                    --depth;
-                else if (depth == 0 && (T[b].is_op(",") || T[b].is_word("WHERE") || T[b].is_word("FROM")))
-                    break;
-                ++b;
-            }
-            bool literal = b == a + 1 && T[a].kind != mssx_tok::ident && T[a].kind != mssx_tok::qident;
-            literal = literal || (b == a + 1 && T[a].is_word("NULL")) ||
-                      (b == a + 2 && T[a].is_op("-") && T[a + 1].kind == mssx_tok::number);
-            std::string rhs;
-            if (literal) {
-                const mssx_type& to = t->columns[static_cast<size_t>(ci)].type;
-                mssx_value v =
-                    mssx_convert(to, to.name == "sql_variant" ? eval_variant(a, b) : eval(a, b), s.dateformat);
-                if (mssx_is_null(v) && !t->columns[static_cast<size_t>(ci)].nullable)
-                    throw mssx_error(515, "Cannot insert the value NULL into column '" + col + "', table '" +
-                                              c.database() + "." + t->storage() +
-                                              "'; column does not allow nulls. UPDATE fails.");
-                std::string tag = "?" + std::to_string(1000 + ci);
-                rhs = "mssx_value_" + std::to_string(ci);
-                (void)tag;
-                // bind through a literal of the stored representation
-                if (mssx_is_null(v))
-                    rhs = "NULL";
-                else if (auto i = std::get_if<int64_t>(&v))
-                    rhs = std::to_string(*i);
-                else if (auto d = std::get_if<double>(&v)) {
-                    char buf[64];
-                    std::snprintf(buf, sizeof buf, "%.17g", *d);
-                    rhs = buf;
-                } else if (auto str = std::get_if<std::string>(&v))
-                    rhs = mssx_sq_literal(*str);
-                else if (auto bl = std::get_if<mssx_blob>(&v)) {
-                    static const char* h = "0123456789ABCDEF";
-                    rhs = "X'";
-                    for (unsigned char ch : bl->bytes) {
-                        rhs += h[ch >> 4];
-                        rhs += h[ch & 15];
-                    }
-                    rhs += "'";
-                }
-            } else {
-                // an expression's value is stored as the column's type keeps it
-                const mssx_column_def& target = t->columns[static_cast<size_t>(ci)];
-                std::string expr = mssx_translate(T, a, b, env());
-                if (target.type.name == "sql_variant") {
-                    // a sql_variant takes the expression's own type
-                    auto from = expression_type(a, b);
-                    expr = "mssx_cast((" + expr + "), 'sql_variant', NULL, " +
-                           mssx_sq_literal(from ? from->sql_text() : std::string()) + ", " +
-                           mssx_sq_literal(s.dateformat) + ")";
-                }
-                rhs = "mssx_assign((" + expr + "), " + mssx_sq_literal(target.type.sql_text()) + ", " +
-                      mssx_sq_literal(s.dateformat) + ", " +
-                      (target.nullable ? std::string("NULL")
-                                       : mssx_sq_literal("Cannot insert the value NULL into column '" + col +
-                                                         "', table '" + c.database() + "." + t->storage() +
-                                                         "'; column does not allow nulls. UPDATE fails.")) +
-                      ", " + std::to_string(target.type.code_page) + ")";
-            }
-            sets +=
-                (sets.empty() ? " SET " : ", ") + mssx_sq_ident(t->columns[static_cast<size_t>(ci)].name) + " = " + rhs;
-            q = b;
-            if (q < e && T[q].is_op(",")) ++q;
-        }
-        // every row the statement changes takes a new rowversion
-        for (const auto& col : t->columns)
-            if (mssx_is_rowversion(col.type)) sets += ", " + mssx_sq_ident(col.name) + " = mssx_next_rowversion()";
-        sql += sets;
-        k = q;
-    }
+    if (!is_delete) sql += set_clause(*this, *t, k, e);
     if (k < e) {
         if (!T[k].is_word("WHERE")) mssx_syntax_error(T[k]);
         sql += " WHERE " + mssx_translate(T, k + 1, e, env());

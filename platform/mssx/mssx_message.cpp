@@ -225,8 +225,102 @@ constexpr message_def k_messages[] = {
      "first."},
 
     // DML: INSERT, UPDATE, DELETE, TRUNCATE, identity
+    {mssx_msg::dml_subquery_not_allowed, 1046, 16,
+     "Subqueries are not allowed in this context. Only scalar expressions are allowed. ('%s')"},
+    {mssx_msg::dml_identity_overflow, 8115, 16, "Arithmetic overflow error converting IDENTITY to data type %s."},
+    {mssx_msg::dml_computed_column_modified, 271, 16,
+     "The column \"%s\" cannot be modified because it is either a computed column or is the result of a UNION "
+     "operator."},
+    {mssx_msg::dml_identity_insert_off, 544, 16,
+     "Cannot insert explicit value for identity column in table '%s' when IDENTITY_INSERT is set to OFF."},
+    {mssx_msg::dml_timestamp_explicit_value, 273, 16,
+     "Cannot insert an explicit value into a timestamp column. Use INSERT with a column list to exclude the timestamp "
+     "column, or insert a DEFAULT into the timestamp column."},
+    {mssx_msg::dml_null_insert, 515, 16,
+     "Cannot insert the value NULL into column '%s', table '%s.%s'; column does not allow nulls. INSERT fails."},
+    {mssx_msg::dml_null_update, 515, 16,
+     "Cannot insert the value NULL into column '%s', table '%s.%s'; column does not allow nulls. UPDATE fails."},
+    {mssx_msg::dml_identity_value_required, 545, 16,
+     "Explicit value must be specified for identity column in table '%s' either when IDENTITY_INSERT is set to ON or "
+     "when a replication user is inserting into a NOT FOR REPLICATION identity column."},
+    {mssx_msg::dml_check_conflict, 547, 16,
+     "The INSERT statement conflicted with the CHECK constraint \"%s\". The conflict occurred in database \"%s\", "
+     "table \"%s\"."},
+    {mssx_msg::dml_check_conflict_column, 547, 16,
+     "The INSERT statement conflicted with the CHECK constraint \"%s\". The conflict occurred in database \"%s\", "
+     "table \"%s\", column '%s'."},
+    {mssx_msg::dml_foreign_key_conflict, 547, 16,
+     "The INSERT statement conflicted with the FOREIGN KEY constraint \"%s\". The conflict occurred in database "
+     "\"%s\", table \"%s\", column '%s'."},
+    {mssx_msg::dml_primary_key_violation, 2627, 14,
+     "Violation of PRIMARY KEY constraint '%s'. Cannot insert duplicate key in object '%s'. The duplicate key value is "
+     "%s."},
+    {mssx_msg::dml_unique_key_violation, 2627, 14,
+     "Violation of UNIQUE KEY constraint '%s'. Cannot insert duplicate key in object '%s'. The duplicate key value is "
+     "%s."},
+    {mssx_msg::dml_duplicate_key_row, 2601, 14,
+     "Cannot insert duplicate key row in object '%s' with unique index '%s'. The duplicate key value is %s."},
+    {mssx_msg::dml_primary_key_violation_unnamed, 2627, 14,
+     "Violation of PRIMARY KEY constraint. Cannot insert duplicate key in object '%s'."},
+    {mssx_msg::dml_view_not_updatable, 4405, 16,
+     "View or function '%s' is not updatable because the modification affects multiple base tables."},
+    {mssx_msg::dml_invalid_object_name, 208, 16, "Invalid object name '%s'."},
+    {mssx_msg::dml_invalid_column_name, 207, 16, "Invalid column name '%s'."},
+    {mssx_msg::dml_identity_needs_column_list, 8101, 16,
+     "An explicit value for the identity column in table '%s' can only be specified when a column list is used and "
+     "IDENTITY_INSERT is ON."},
+    {mssx_msg::dml_values_mismatch, 213, 16,
+     "Column name or number of supplied values does not match table definition."},
+    {mssx_msg::dml_fewer_columns_than_values, 110, 16,
+     "There are fewer columns in the INSERT statement than values specified in the VALUES clause. The number of values "
+     "in the VALUES clause must match the number of columns specified in the INSERT statement."},
+    {mssx_msg::dml_more_columns_than_values, 109, 16,
+     "There are more columns in the INSERT statement than values specified in the VALUES clause. The number of values "
+     "in the VALUES clause must match the number of columns specified in the INSERT statement."},
+    {mssx_msg::dml_select_list_too_short, 120, 16,
+     "The select list for the INSERT statement contains fewer items than the insert list. The number of SELECT values "
+     "must match the number of INSERT columns."},
+    {mssx_msg::dml_truncate_no_object, 4701, 16,
+     "Cannot find the object \"%s\" because it does not exist or you do not have permissions."},
+    {mssx_msg::dml_update_identity, 8102, 16, "Cannot update identity column '%s'."},
+    {mssx_msg::dml_update_timestamp, 272, 16, "Cannot update a timestamp column."},
 
     // BULK INSERT and data files
+    {mssx_msg::bulk_datafiletype_not_supported, 50000, 16,
+     "DATAFILETYPE = '%s' is not supported by the embedded server."},
+    {mssx_msg::bulk_codepage_oem_not_supported, 50000, 16, "CODEPAGE = 'OEM' is not supported by the embedded server."},
+    {mssx_msg::bulk_format_not_supported, 50000, 16, "FORMAT = '%s' is not supported by the embedded server."},
+    {mssx_msg::bulk_option_not_supported, 50000, 16,
+     "BULK INSERT ... WITH (%s) is not supported by the embedded server."},
+    {mssx_msg::bulk_invalid_object_name, 208, 16, "Invalid object name '%s'."},
+    {mssx_msg::bulk_no_data_file, 4860, 16,
+     "Cannot bulk load. The file \"%s\" does not exist or you don't have file access rights."},
+    {mssx_msg::bulk_no_format_file, 4861, 16, "Cannot bulk load because the file \"%s\" could not be opened."},
+    {mssx_msg::bulk_bad_format_column, 4822, 16, "Cannot bulk load. Invalid column number in the format file \"%s\"."},
+    {mssx_msg::bulk_conversion_error, 4864, 16,
+     "Bulk load data conversion error (type mismatch or invalid character for the specified codepage) for row %s, "
+     "column %s (%s)."},
+    {mssx_msg::bulk_too_many_errors, 4865, 16,
+     "Cannot bulk load because the maximum number of errors (%s) was exceeded."},
+    {mssx_msg::bulk_format_file_open_quote, 4823, 16,
+     "Cannot bulk load. Invalid format file: a terminator is not closed."},
+    {mssx_msg::bulk_format_file_bad_number, 4823, 16, "Cannot bulk load. Invalid format file: '%s'."},
+    {mssx_msg::bulk_format_file_no_header, 4823, 16, "Cannot bulk load. Invalid format file: no version and count."},
+    {mssx_msg::bulk_format_file_bad_count, 4823, 16,
+     "Cannot bulk load. Invalid format file: the count is not that of the fields."},
+    {mssx_msg::bulk_format_file_bad_field, 4823, 16, "Cannot bulk load. Invalid format file: field %s."},
+    {mssx_msg::bulk_unexpected_end_of_file, 4832, 16,
+     "Bulk load: An unexpected end of file was encountered in the data file."},
+    {mssx_msg::bulk_bad_csv_value, 4879, 16,
+     "Bulk load failed due to invalid column value in CSV data file at row %s, column %s."},
+    {mssx_msg::bulk_xml_format_file, 50000, 16, "XML format files are not supported by the embedded server."},
+    {mssx_msg::bulk_field_type_not_supported, 50000, 16,
+     "Format file fields of type %s are not supported by the embedded server."},
+    {mssx_msg::bulk_mixed_field_types, 50000, 16,
+     "Format files mixing SQLCHAR and SQLNCHAR are not supported by the embedded server."},
+    {mssx_msg::bulk_prefix_length_not_supported, 50000, 16, "Prefix lengths are not supported by the embedded server."},
+    {mssx_msg::bulk_no_terminator_not_supported, 50000, 16,
+     "Fields without a terminator are not supported by the embedded server."},
 
     // storage, files and logins
     {mssx_msg::server_exists, 1801, 16, "A server already exists in '%s'."},

@@ -1,9 +1,10 @@
 #include "platform/mssx/tds/tds_text.h"
 #include <cstdint>
+#include "platform/embedded/embedded_utf8.h"
 
 namespace {
 
-constexpr char32_t k_replacement = 0xFFFD;
+constexpr char32_t k_replacement = embedded::k_replacement_char;
 
 // Code points of 0x80..0x9F in code page 1252; 0 where the code page has none.
 constexpr char16_t k_cp1252_high[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
@@ -11,42 +12,13 @@ constexpr char16_t k_cp1252_high[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 
                                         0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                         0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
-// Next code point of UTF-8 text; malformed bytes give U+FFFD one byte at a time.
+// Next code point of UTF-8 text; malformed bytes give U+FFFD one byte at a time,
+// an overlong form, a surrogate or a code point past U+10FFFF one for all its bytes.
 char32_t next_code_point(std::string_view s, size_t& i)
 {
-    unsigned char c = static_cast<unsigned char>(s[i++]);
-    if (c < 0x80) return c;
-    int extra = (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
-    if (extra < 0 || i + static_cast<size_t>(extra) > s.size()) return k_replacement;
-    char32_t cp = c & (0x3F >> extra);
-    for (int k = 0; k < extra; ++k) {
-        unsigned char d = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
-        if ((d & 0xC0) != 0x80) return k_replacement;
-        cp = (cp << 6) | (d & 0x3F);
-    }
-    i += static_cast<size_t>(extra);
-    static constexpr char32_t min_for[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < min_for[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return k_replacement;
-    return cp;
-}
-
-void put_utf8(std::string& out, char32_t cp)
-{
-    if (cp < 0x80)
-        out += static_cast<char>(cp);
-    else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
+    const embedded::utf8_char c = embedded::read_utf8(s, i, embedded::utf8_check::scalar);
+    i += c.length;
+    return c.code_point;
 }
 
 void put_unit(std::string& out, uint32_t u)
@@ -98,13 +70,13 @@ std::string tds_utf8_from_utf16le(std::string_view bytes)
         if (u >= 0xD800 && u <= 0xDBFF && k + 1 < n) {
             uint32_t v = unit(k + 1);
             if (v >= 0xDC00 && v <= 0xDFFF) {
-                put_utf8(out, 0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00));
+                embedded::append_utf8(out, 0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00));
                 ++k;
                 continue;
             }
         }
         if (u >= 0xD800 && u <= 0xDFFF) u = k_replacement;
-        put_utf8(out, u);
+        embedded::append_utf8(out, u);
     }
     return out;
 }
@@ -137,9 +109,9 @@ std::string tds_utf8_from_cp1252(std::string_view bytes)
         if (c < 0x80)
             out += ch;
         else if (c < 0xA0)
-            put_utf8(out, k_cp1252_high[c - 0x80] ? k_cp1252_high[c - 0x80] : k_replacement);
+            embedded::append_utf8(out, k_cp1252_high[c - 0x80] ? k_cp1252_high[c - 0x80] : k_replacement);
         else
-            put_utf8(out, c);
+            embedded::append_utf8(out, c);
     }
     return out;
 }
