@@ -417,7 +417,7 @@ bool mssx_system_procedure(mssx_connection& c, const std::string& proc,
     }
     if (mssx_iequal(proc, "sp_columns")) {
         auto name = param("@table_name", 0), owner = param("@table_owner", 1), colpat = param("@column_name", 3);
-        if (!name) mssx_raise(mssx_msg::catalog_procedure_parameter_missing, {"sp_columns", "@table_name"});
+        if (!name) mssx_raise(mssx_msg::parameter_not_supplied, {"sp_columns", "@table_name"});
         mssx_result r;
         r.columns = {mssx_col("TABLE_QUALIFIER", "nvarchar(128)"),
                      mssx_col("TABLE_OWNER", "nvarchar(128)"),
@@ -526,7 +526,7 @@ void mssx_connection::bulk_insert(const std::string& table, const std::vector<st
         }
     } end{state().db};
     auto t = catalog().load_table(sch, name);
-    if (!t) mssx_raise(mssx_msg::query_invalid_object, {table});
+    if (!t) mssx_raise(mssx_msg::invalid_object_name, {table});
     // identity values are kept when asked for, or while the session has IDENTITY_INSERT on for the table
     keep_identity = keep_identity || mssx_iequal(state().identity_insert, t->storage());
     std::vector<int> cols;

@@ -300,7 +300,7 @@ void mssx_batch_runner::bulk_insert(size_t p, size_t e)
     std::string sch, name;
     mssx_split_object(parts, sch, name);
     auto t = c.catalog().load_table(sch, name);
-    if (!t) mssx_raise(mssx_msg::bulk_invalid_object_name, {mssx_join_names(parts)});
+    if (!t) mssx_raise(mssx_msg::invalid_object_name, {mssx_join_names(parts)});
     std::optional<std::string> bytes = read_file(in_data_dir(file, s.data_dir));
     if (!bytes) mssx_raise(mssx_msg::bulk_no_data_file, {file});
     field_map fields = fields_of_table(*t);

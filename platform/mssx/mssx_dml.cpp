@@ -426,7 +426,7 @@ size_t listed_columns(mssx_batch_runner& r, const mssx_table_def& t, size_t k, s
     for (size_t i = k + 1; i < m; ++i) {
         if (T[i].is_op(",")) continue;
         int ci = t.column_index(r.ident_text(i));
-        if (ci < 0) mssx_raise(mssx_msg::dml_invalid_column_name, {T[i].text}, T[i].line);
+        if (ci < 0) mssx_raise(mssx_msg::invalid_column_name, {T[i].text}, T[i].line);
         cols.push_back(ci);
     }
     return m + 1;
@@ -484,7 +484,7 @@ void mssx_batch_runner::insert(size_t p, size_t e)
         for (auto& x : parts) shown += (shown.empty() ? "" : ".") + x;
         auto obj = c.catalog().find_object(sch, name);
         if (obj) mssx_raise(mssx_msg::dml_view_not_updatable, {shown});
-        mssx_raise(mssx_msg::dml_invalid_object_name, {shown});
+        mssx_raise(mssx_msg::invalid_object_name, {shown});
     }
     bool identity_on = mssx_iequal(s.identity_insert, t->storage());
     std::vector<int> cols;
@@ -571,7 +571,7 @@ size_t set_column(mssx_batch_runner& r, const mssx_table_def& t, size_t q)
 {
     std::string col = r.ident_text(q);
     int ci = t.column_index(col);
-    if (ci < 0) mssx_raise(mssx_msg::dml_invalid_column_name, {col}, r.T[q].line);
+    if (ci < 0) mssx_raise(mssx_msg::invalid_column_name, {col}, r.T[q].line);
     const mssx_column_def& target = t.columns[static_cast<size_t>(ci)];
     if (target.identity) mssx_raise(mssx_msg::dml_update_identity, {col});
     if (mssx_is_rowversion(target.type)) mssx_raise(mssx_msg::dml_update_timestamp);
@@ -669,7 +669,7 @@ void mssx_batch_runner::update_delete(size_t p, size_t e)
     if (!t) {
         std::string shown;
         for (auto& x : parts) shown += (shown.empty() ? "" : ".") + x;
-        mssx_raise(mssx_msg::dml_invalid_object_name, {shown});
+        mssx_raise(mssx_msg::invalid_object_name, {shown});
     }
     std::string sql = std::string(is_delete ? "DELETE FROM " : "UPDATE ") + mssx_sq_ident(t->storage()) + " AS " +
                       mssx_sq_ident(name);

@@ -237,7 +237,7 @@ std::string mssx_translation::variable(const mssx_token& t)
     if (env.variable) {
         if (auto v = env.variable(t.text)) return *v;
     }
-    mssx_raise(mssx_msg::undeclared_variable, {t.text}, t.line);
+    mssx_raise(mssx_msg::must_declare_variable, {t.text}, t.line);
 }
 
 bool mssx_translation::is_text_operand(size_t i)

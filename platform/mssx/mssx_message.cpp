@@ -86,7 +86,6 @@ constexpr message_def k_messages[] = {
 
     // queries, expressions and the translation
     {mssx_msg::top_percent, 102, 15, "TOP ... PERCENT is not supported by this server."},
-    {mssx_msg::undeclared_variable, 137, 15, "Must declare the scalar variable \"%s\"."},
     {mssx_msg::function_argument_count, 174, 15, "The %s function requires %s argument(s)."},
     {mssx_msg::unknown_date_part, 155, 15, "'%s' is not a recognized datepart option."},
     {mssx_msg::order_by_in_derived, 1033, 15,
@@ -137,8 +136,7 @@ constexpr message_def k_messages[] = {
     {mssx_msg::datediff_overflow, 535, 16,
      "The datediff function resulted in an overflow. The number of dateparts separating two date/time instances is "
      "too large. Try to use datediff with a less precise datepart."},
-    {mssx_msg::query_invalid_object, 208, 16, "Invalid object name '%s'."},
-    {mssx_msg::query_invalid_column, 207, 16, "Invalid column name '%s'."},
+    {mssx_msg::invalid_column_name, 207, 16, "Invalid column name '%s'."},
     {mssx_msg::query_unknown_function, 195, 15, "'%s' is not a recognized built-in function name."},
     {mssx_msg::query_ambiguous_column, 209, 16, "Ambiguous column name '%s'."},
     {mssx_msg::query_duplicate_key, 2627, 14, "Violation of UNIQUE KEY constraint. Cannot insert duplicate key."},
@@ -149,8 +147,6 @@ constexpr message_def k_messages[] = {
     {mssx_msg::query_database_reference, 40515, 15,
      "Reference to database and/or server name in '%s' is not supported in this version of SQL Server."},
     {mssx_msg::query_across_databases, 50000, 16, "Queries across databases ('%s') are not supported by this server."},
-    {mssx_msg::catalog_procedure_parameter_missing, 201, 16,
-     "Procedure or function '%s' expects parameter '%s', which was not supplied."},
     {mssx_msg::stored_value_unreadable, 50000, 16, "The value of column '%s' could not be read: %s"},
     {mssx_msg::stored_value_read_failed, 50000, 16, "A stored value could not be read: %s"},
     {mssx_msg::rowversion_no_counter, 50000, 16, "The database holds no rowversion counter."},
@@ -264,8 +260,6 @@ constexpr message_def k_messages[] = {
      "Violation of PRIMARY KEY constraint. Cannot insert duplicate key in object '%s'."},
     {mssx_msg::dml_view_not_updatable, 4405, 16,
      "View or function '%s' is not updatable because the modification affects multiple base tables."},
-    {mssx_msg::dml_invalid_object_name, 208, 16, "Invalid object name '%s'."},
-    {mssx_msg::dml_invalid_column_name, 207, 16, "Invalid column name '%s'."},
     {mssx_msg::dml_identity_needs_column_list, 8101, 16,
      "An explicit value for the identity column in table '%s' can only be specified when a column list is used and "
      "IDENTITY_INSERT is ON."},
@@ -292,7 +286,6 @@ constexpr message_def k_messages[] = {
     {mssx_msg::bulk_format_not_supported, 50000, 16, "FORMAT = '%s' is not supported by the embedded server."},
     {mssx_msg::bulk_option_not_supported, 50000, 16,
      "BULK INSERT ... WITH (%s) is not supported by the embedded server."},
-    {mssx_msg::bulk_invalid_object_name, 208, 16, "Invalid object name '%s'."},
     {mssx_msg::bulk_no_data_file, 4860, 16,
      "Cannot bulk load. The file \"%s\" does not exist or you don't have file access rights."},
     {mssx_msg::bulk_no_format_file, 4861, 16, "Cannot bulk load because the file \"%s\" could not be opened."},
@@ -326,8 +319,6 @@ constexpr message_def k_messages[] = {
     {mssx_msg::server_exists, 1801, 16, "A server already exists in '%s'."},
     {mssx_msg::server_not_found, 17, 16,
      "[DBNETLIB][ConnectionOpen (Connect()).]SQL Server does not exist or access denied."},
-    {mssx_msg::database_not_found, 911, 16,
-     "Database '%s' does not exist. Make sure that the name is entered correctly."},
     {mssx_msg::database_exists, 1801, 16, "Database '%s' already exists. Choose a different database name."},
     {mssx_msg::drop_system_database, 3708, 16, "Cannot drop the database '%s' because it is a system database."},
     {mssx_msg::login_exists, 15025, 16, "The server principal '%s' already exists."},
@@ -363,12 +354,9 @@ constexpr message_def k_messages[] = {
     {mssx_msg::changed_language, 5703, 0, "Changed language setting to %s."},
     {mssx_msg::login_untrusted_domain, 18452, 14,
      "Login failed. The login is from an untrusted domain and cannot be used with Windows authentication."},
-    {mssx_msg::procedure_parameter_missing, 201, 16,
-     "Procedure or function '%s' expects parameter '%s', which was not supplied."},
     {mssx_msg::foreign_key_table_missing, 15250, 16,
      "Must specify either the primary key table or the foreign key table."},
     {mssx_msg::prepared_statement_not_found, 8179, 16, "Could not find prepared statement with handle %s."},
-    {mssx_msg::stored_procedure_not_found, 2812, 16, "Could not find stored procedure '%s'."},
 };
 
 constexpr size_t k_count = static_cast<size_t>(mssx_msg::count_);

@@ -56,7 +56,6 @@ enum class mssx_msg {
 
     // queries, expressions and the translation
     top_percent,
-    undeclared_variable,
     function_argument_count,
     unknown_date_part,
     order_by_in_derived,
@@ -90,8 +89,7 @@ enum class mssx_msg {
     datepart_not_for_dateadd,
     datepart_not_for_datediff,
     datediff_overflow,
-    query_invalid_object,
-    query_invalid_column,
+    invalid_column_name,
     query_unknown_function,
     query_ambiguous_column,
     query_duplicate_key,
@@ -99,7 +97,6 @@ enum class mssx_msg {
     query_not_grouped,
     query_database_reference,
     query_across_databases,
-    catalog_procedure_parameter_missing,
     stored_value_unreadable,
     stored_value_read_failed,
     rowversion_no_counter,
@@ -155,8 +152,6 @@ enum class mssx_msg {
     dml_duplicate_key_row,
     dml_primary_key_violation_unnamed,
     dml_view_not_updatable,
-    dml_invalid_object_name,
-    dml_invalid_column_name,
     dml_identity_needs_column_list,
     dml_values_mismatch,
     dml_fewer_columns_than_values,
@@ -171,7 +166,6 @@ enum class mssx_msg {
     bulk_codepage_oem_not_supported,
     bulk_format_not_supported,
     bulk_option_not_supported,
-    bulk_invalid_object_name,
     bulk_no_data_file,
     bulk_no_format_file,
     bulk_bad_format_column,
@@ -193,7 +187,6 @@ enum class mssx_msg {
     // storage, files and logins
     server_exists,
     server_not_found,
-    database_not_found,
     database_exists,
     drop_system_database,
     login_exists,
@@ -218,10 +211,8 @@ enum class mssx_msg {
     changed_database,
     changed_language,
     login_untrusted_domain,
-    procedure_parameter_missing,
     foreign_key_table_missing,
     prepared_statement_not_found,
-    stored_procedure_not_found,
 
     count_ // not a message: the number of them
 };

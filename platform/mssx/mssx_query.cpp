@@ -75,10 +75,10 @@ void mssx_rethrow_sqlite(const mssx_error& e, const std::string& sql)
     if (e.number != 50000 && e.number != -2627) throw e;
     std::string m = e.what();
     std::string x;
-    if (!(x = between(m, "no such table: ", "")).empty()) mssx_raise(mssx_msg::query_invalid_object, {x});
+    if (!(x = between(m, "no such table: ", "")).empty()) mssx_raise(mssx_msg::invalid_object_name, {x});
     if (!(x = between(m, "no such column: ", "")).empty()) {
         size_t dot = x.rfind('.');
-        mssx_raise(mssx_msg::query_invalid_column, {dot == std::string::npos ? x : x.substr(dot + 1)});
+        mssx_raise(mssx_msg::invalid_column_name, {dot == std::string::npos ? x : x.substr(dot + 1)});
     }
     if (!(x = between(m, "no such function: ", "")).empty()) mssx_raise(mssx_msg::query_unknown_function, {x});
     if (!(x = between(m, "ambiguous column name: ", "")).empty()) mssx_raise(mssx_msg::query_ambiguous_column, {x});
@@ -198,7 +198,7 @@ std::string mssx_resolve_for_query(mssx_connection& c, const std::vector<std::st
     std::vector<std::string> parts = in;
     std::string shown;
     for (auto& x : in) shown += (shown.empty() ? "" : ".") + x;
-    auto invalid = [&]() -> std::string { mssx_raise(mssx_msg::query_invalid_object, {shown}); };
+    auto invalid = [&]() -> std::string { mssx_raise(mssx_msg::invalid_object_name, {shown}); };
     if (parts.size() > 3) invalid();
     // One look at the server's version for both.
     const std::string banner = c.server().version();

@@ -250,7 +250,7 @@ std::string mssx_server::database_file(const std::string& name)
 {
     auto st = db_.prepare("SELECT file FROM databases WHERE name=?1");
     st.bind(1, name);
-    if (!st.step()) mssx_raise(mssx_msg::database_not_found, {name});
+    if (!st.step()) mssx_raise(mssx_msg::database_missing, {name});
     return (fs::path(dir_) / st.text(0)).string();
 }
 

@@ -85,7 +85,7 @@ mssx_result pkeys(mssx_connection& c, const args& a)
                    mssx_col("TABLE_NAME", "sysname", false), mssx_col("COLUMN_NAME", "sysname", false),
                    mssx_col("KEY_SEQ", "smallint", false),   mssx_col("PK_NAME", "sysname")};
     auto table = a.get("@table_name", 0);
-    if (!table) mssx_raise(mssx_msg::procedure_parameter_missing, {"sp_pkeys", "@table_name"});
+    if (!table) mssx_raise(mssx_msg::parameter_not_supplied, {"sp_pkeys", "@table_name"});
     mssx_result r = c.schema_primary_keys({std::nullopt, nonempty(a.get("@table_owner", 1)), table});
     for (size_t i = 0; i < r.rows.size(); ++i)
         out.rows.push_back({cell(r, i, "TABLE_CATALOG"), cell(r, i, "TABLE_SCHEMA"), cell(r, i, "TABLE_NAME"),
@@ -152,7 +152,7 @@ mssx_result statistics(mssx_connection& c, const args& a)
                    mssx_col("PAGES", "int"),
                    mssx_col("FILTER_CONDITION", "varchar(128)")};
     auto table = a.get("@table_name", 0);
-    if (!table) mssx_raise(mssx_msg::procedure_parameter_missing, {"sp_statistics", "@table_name"});
+    if (!table) mssx_raise(mssx_msg::parameter_not_supplied, {"sp_statistics", "@table_name"});
     auto owner = nonempty(a.get("@table_owner", 1));
     std::string unique = lower(a.get("@is_unique", 4).value_or("N"));
     mssx_result tables = c.schema_tables({std::nullopt, owner, table});
@@ -198,7 +198,7 @@ mssx_result special_columns(mssx_connection& c, const args& a)
                    mssx_col("SCALE", "smallint"),
                    mssx_col("PSEUDO_COLUMN", "smallint")};
     auto table = a.get("@table_name", 0);
-    if (!table) mssx_raise(mssx_msg::procedure_parameter_missing, {"sp_special_columns", "@table_name"});
+    if (!table) mssx_raise(mssx_msg::parameter_not_supplied, {"sp_special_columns", "@table_name"});
     auto owner = nonempty(a.get("@table_owner", 1));
     if (lower(a.get("@col_type", 3).value_or("R")) == "v") return out; // no row version columns are kept
     // the best row identifier: the primary key, else the first unique index

@@ -329,8 +329,8 @@ void tds_session::rpc_call(tds_rpc_call& call, tds_token_writer& w, bool last)
         if (!p.empty()) prepared_.erase(int_of(p[0].value));
         break;
     default:
-        out.errors.push_back(mssx_make_error(mssx_msg::stored_procedure_not_found,
-                                             {call.name.empty() ? "#" + std::to_string(id) : call.name}));
+        out.errors.push_back(
+            mssx_make_error(mssx_msg::procedure_not_found, {call.name.empty() ? "#" + std::to_string(id) : call.name}));
         break;
     }
     bool failed = write_outcome(w, out, tds::k_token_done_proc, !last, before);
