@@ -2,9 +2,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include "platform/mssx/mssx_connection_impl.h"
 #include "platform/mssx/mssx_expr_functions.h"
 #include "platform/mssx/mssx_rowversion.h"
+#include "platform/mssx/mssx_value_text.h"
 #include "platform/mssx/mssx_variant.h"
 
 namespace {
@@ -564,11 +566,9 @@ void mssx_batch_runner::update_delete(size_t p, size_t e)
                     rhs = "NULL";
                 else if (auto i = std::get_if<int64_t>(&v))
                     rhs = std::to_string(*i);
-                else if (auto d = std::get_if<double>(&v)) {
-                    char buf[64];
-                    std::snprintf(buf, sizeof buf, "%.17g", *d);
-                    rhs = buf;
-                } else if (auto str = std::get_if<std::string>(&v))
+                else if (auto d = std::get_if<double>(&v))
+                    rhs = mssx_value_fmt::g_text(*d, std::numeric_limits<double>::max_digits10);
+                else if (auto str = std::get_if<std::string>(&v))
                     rhs = mssx_sq_literal(*str);
                 else if (auto bl = std::get_if<mssx_blob>(&v)) {
                     static const char* h = "0123456789ABCDEF";
