@@ -75,6 +75,8 @@ struct mssx_batch_runner {
     void add_type(const std::vector<std::pair<std::string, std::string>>& params);
     void add_extended_property(const std::vector<std::pair<std::string, std::string>>& params);
     void exec(size_t p, size_t e);
+    // EXEC sp_executesql, its arguments from k: the statement run with its parameters.
+    void execute_sql(size_t k, size_t e);
     size_t if_statement(const mssx_statement& st, size_t limit, bool exec);
     size_t while_statement(const mssx_statement& st, size_t limit, bool exec);
     size_t block(const mssx_statement& st, bool exec);

@@ -1,12 +1,12 @@
 // CAST and CONVERT inside SQLite (mssx_cast, with SQL Server's cutting,
 // rounding and date styles), SQL_VARIANT_PROPERTY, and mssx_assign, which
 // brings a value to what its column stores.
-#include <cstdio>
 #include <cstdlib>
 #include "platform/mssx/mssx_decimal.h"
 #include "platform/mssx/mssx_expr_functions.h"
 #include "platform/mssx/mssx_message.h"
 #include "platform/mssx/mssx_sql_function.h"
+#include "platform/mssx/mssx_value_text.h"
 #include "platform/mssx/mssx_variant.h"
 
 namespace {
@@ -74,11 +74,9 @@ mssx_value cast_to_text(const mssx_value& v, const mssx_type& to, int style, con
         s = f ? *f : std::get<std::string>(v);
     } else if (from && (from->is_exact_decimal() || from->is_datetime()))
         s = mssx_text(*from, v);
-    else if (auto d = std::get_if<double>(&v)) {
-        char b[64];
-        std::snprintf(b, sizeof b, "%.15g", *d);
-        s = b;
-    } else
+    else if (auto d = std::get_if<double>(&v))
+        s = mssx_value_fmt::g_text(*d, mssx_value_fmt::k_float_digits);
+    else
         s = mssx_text(mssx_make_type("nvarchar", {"max"}), v);
     if (to.is_char()) s = mssx_fit_code_page(s, to.code_page);
     if (to.length >= 0) {
@@ -194,11 +192,7 @@ mssx_value mssx_cast_value(const mssx_value& v, const mssx_type& to, int style, 
     if (to.is_exact_decimal()) {
         if (std::holds_alternative<mssx_blob>(v)) mssx_raise(mssx_msg::convert_data_type, {"varbinary", "numeric"});
         mssx_value src = v;
-        if (auto d = std::get_if<double>(&v)) {
-            char b[64];
-            std::snprintf(b, sizeof b, "%.15g", *d);
-            src = std::string(b);
-        }
+        if (auto d = std::get_if<double>(&v)) src = mssx_value_fmt::g_text(*d, mssx_value_fmt::k_float_digits);
         return mssx_convert(to, src, dateformat);
     }
     if (to.is_integer()) {

@@ -162,11 +162,7 @@ mssx_value to_text(const mssx_type& t, const mssx_value& v)
 {
     if (std::holds_alternative<mssx_blob>(v) && t.is_nchar()) conversion_failed(v, t);
     std::string s = plain_text(v);
-    if (std::holds_alternative<double>(v)) {
-        char b[64];
-        std::snprintf(b, sizeof b, "%.15g", std::get<double>(v));
-        s = b;
-    }
+    if (std::holds_alternative<double>(v)) s = g_text(std::get<double>(v), k_float_digits);
     // char types hold what their code page holds and count its bytes; nchar types count UTF-16 units
     if (t.is_char()) {
         s = std::holds_alternative<mssx_blob>(v) ? mssx_from_code_page(s, t.code_page)

@@ -1,7 +1,7 @@
 // Exact decimal numbers of up to 38 digits and their arithmetic.
 #include "platform/mssx/mssx_decimal.h"
 #include <algorithm>
-#include <cstdio>
+#include "platform/mssx/mssx_value_text.h"
 
 namespace {
 
@@ -220,11 +220,9 @@ bool mssx_decimal_from(const mssx_value& v, int scale, mssx_decimal& out)
     std::string text;
     if (auto i = std::get_if<int64_t>(&v))
         text = std::to_string(*i);
-    else if (auto d = std::get_if<double>(&v)) {
-        char b[64];
-        std::snprintf(b, sizeof b, "%.15g", *d);
-        text = b;
-    } else if (auto s = std::get_if<std::string>(&v))
+    else if (auto d = std::get_if<double>(&v))
+        text = mssx_value_fmt::g_text(*d, mssx_value_fmt::k_float_digits);
+    else if (auto s = std::get_if<std::string>(&v))
         text = *s;
     else
         return false;

@@ -74,6 +74,10 @@ struct mssx_select_core {
     mssx_clause where;
     mssx_clause group_by;
     mssx_clause having;
+    // after a set operation, a query in parentheses: it stands for the whole core
+    std::shared_ptr<mssx_query> nested;
+    size_t open = k_mssx_no_token;  // nested: its '('
+    size_t close = k_mssx_no_token; // and its ')'
 };
 
 struct mssx_cte {

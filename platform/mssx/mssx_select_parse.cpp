@@ -22,8 +22,11 @@ public:
         size_t k = a;
         if (!join_group && k < b && T[k].is_word("WITH")) k = ctes(q, k, b);
         for (;;) {
-            q.cores.push_back(core(k, b, join_group && q.cores.empty()));
-            if (k >= b || rank(k, b) != k_set_op) break;
+            if (!q.set_ops.empty() && parenthesised_query(k, b))
+                q.cores.push_back(nested_core(k, b));
+            else
+                q.cores.push_back(core(k, b, join_group && q.cores.empty()));
+            if (k >= b || rank(k) != k_set_op) break;
             size_t words = k + 1 < b && T[k + 1].is_word("ALL") ? 2 : 1;
             q.set_ops.push_back({k, k + words});
             k += words;
@@ -73,8 +76,8 @@ private:
 
     bool call_follows(size_t k, size_t b) const { return k + 1 < b && T[k + 1].is_op("("); }
 
-    // A word followed by '(' is a function call to the translation, not a keyword.
-    int rank(size_t k, size_t b) const
+    // The clause a word starts; the set operations are reserved words, never calls, also before '('.
+    int rank(size_t k) const
     {
         const mssx_token& t = T[k];
         if (t.kind != mssx_tok::ident) return k_none;
@@ -83,14 +86,32 @@ private:
         if (t.is_word("GROUP")) return k_group;
         if (t.is_word("HAVING")) return k_having;
         if (t.is_word("ORDER")) return k_order;
-        if (t.is_word("UNION")) return k_set_op;
-        if ((t.is_word("EXCEPT") || t.is_word("INTERSECT")) && !call_follows(k, b)) return k_set_op;
+        if (t.is_word("UNION") || t.is_word("EXCEPT") || t.is_word("INTERSECT")) return k_set_op;
         return k_none;
+    }
+
+    // ( SELECT ... ) or ( ( SELECT ... ) ... ) at k.
+    bool parenthesised_query(size_t k, size_t b) const
+    {
+        size_t i = k;
+        while (i < b && T[i].is_op("(")) ++i;
+        return i > k && i < b && T[i].is_word("SELECT") && close_of(k, b) != k_mssx_no_token;
+    }
+
+    // A query in parentheses after a set operation: a core of its own, as SQLite takes no parentheses there.
+    mssx_select_core nested_core(size_t& k, size_t b)
+    {
+        mssx_select_core c;
+        c.open = k;
+        c.close = close_of(k, b);
+        c.nested = std::make_shared<mssx_query>(query(k + 1, c.close, false));
+        k = c.close + 1;
+        return c;
     }
 
     size_t end_of_rank(size_t k, size_t b, int r) const
     {
-        return scan(k, b, [&](size_t i) { return rank(i, b) > r; });
+        return scan(k, b, [&](size_t i) { return rank(i) > r; });
     }
 
     // WITH name [(columns)] AS (query), ...; a with list of another shape is
@@ -227,35 +248,36 @@ private:
                (T[i].is_word("INNER") || T[i].is_word("LEFT") || T[i].is_word("RIGHT") || T[i].is_word("FULL") ||
                 T[i].is_word("CROSS") || T[i].is_word("OUTER")))
             ++i;
-        if (i < b && (T[i].is_word("JOIN") || (T[i].is_word("APPLY") && !call_follows(i, b)))) return i + 1 - k;
+        // CROSS APPLY ( and OUTER APPLY ( are joins, APPLY alone before '(' a call
+        if (i < b && (T[i].is_word("JOIN") || (T[i].is_word("APPLY") && (i > k || !call_follows(i, b)))))
+            return i + 1 - k;
         return 0;
     }
 
-    // FROM items and their joins from k; where they end. After the first ON
-    // a ',' no longer starts an item.
+    // FROM items and their joins from k; where they end. A ',' outside
+    // parentheses starts an item, after a join's ON condition too.
     size_t from_list(mssx_select_core& c, size_t k, size_t b)
     {
-        bool listing = true;
         for (;;) {
             mssx_from_item item;
             if (!c.from_items.empty()) item.comma = k - 1;
-            item.table = table(k, b, listing, false);
+            item.table = table(k, b, false);
             while (size_t n = k < b ? join_words(k, b) : 0) {
                 mssx_join j;
                 j.words = {k, k + n};
                 k += n;
-                j.table = table(k, b, listing, true);
+                j.table = table(k, b, true);
                 if (k < b && T[k].is_word("ON")) {
                     j.on = k;
-                    listing = false;
-                    j.condition = {
-                        k + 1, scan(k + 1, b, [&](size_t i) { return rank(i, b) > k_from || join_words(i, b) > 0; })};
+                    j.condition = {k + 1, scan(k + 1, b, [&](size_t i) {
+                                       return rank(i) > k_from || join_words(i, b) > 0 || T[i].is_op(",");
+                                   })};
                     k = j.condition.to;
                 }
                 item.joins.push_back(std::move(j));
             }
             c.from_items.push_back(std::move(item));
-            if (listing && k < b && T[k].is_op(",")) {
+            if (k < b && T[k].is_op(",")) {
                 ++k;
                 continue;
             }
@@ -263,7 +285,7 @@ private:
         }
     }
 
-    mssx_table_ref table(size_t& k, size_t b, bool listing, bool joined)
+    mssx_table_ref table(size_t& k, size_t b, bool joined)
     {
         mssx_table_ref r;
         r.at = k;
@@ -288,8 +310,7 @@ private:
             }
         }
         size_t e = scan(k, b, [&](size_t i) {
-            return rank(i, b) > k_from || join_words(i, b) > 0 || (listing && T[i].is_op(",")) ||
-                   (joined && T[i].is_word("ON"));
+            return rank(i) > k_from || join_words(i, b) > 0 || T[i].is_op(",") || (joined && T[i].is_word("ON"));
         });
         r.tail = {k, e};
         k = e;

@@ -72,6 +72,7 @@ std::string mssx_translation::core(const mssx_query& q, const mssx_select_core& 
 {
     size_t floor = q.tokens.from;
     std::string out;
+    if (c.nested) return " SELECT * FROM (" + query(*c.nested, false) + ")";
     if (c.select != k_mssx_no_token) out += " " + T[c.select].text;
     if (c.quantifier != k_mssx_no_token) out += " " + T[c.quantifier].text;
     if (c.top != k_mssx_no_token) limit = top(q, c);
@@ -146,6 +147,13 @@ std::string mssx_translation::from_list(const mssx_query& q, const mssx_select_c
         if (item.comma != k_mssx_no_token) out += ",";
         out += table(floor, item.table);
         for (const mssx_join& j : item.joins) {
+            if (T[j.words.to - 1].is_word("APPLY")) {
+                // SQLite has no lateral join
+                std::string words;
+                for (size_t k = j.words.from; k < j.words.to; ++k)
+                    words += (words.empty() ? "" : " ") + mssx_upper(T[k].text);
+                mssx_raise(mssx_msg::statement_not_supported, {words}, T[j.words.from].line);
+            }
             for (size_t k = j.words.from; k < j.words.to; ++k) out += " " + T[k].text;
             out += table(floor, j.table);
             if (j.on != k_mssx_no_token) out += " " + T[j.on].text + expr(floor, j.condition);

@@ -159,7 +159,12 @@ size_t extent(const std::vector<mssx_token>& T, size_t p, size_t limit)
         if (first.is_word("DROP") && t.is_word("IF") && k == p + 2) continue; // DROP TABLE IF EXISTS
         if (t.is_word("WITH") && !(prev.is_op(";"))) continue;
         if (t.is_word("BEGIN") && first.is_word("BEGIN")) continue;
-        if ((t.is_word("EXEC") || t.is_word("EXECUTE")) && first.is_word("INSERT")) continue;
+        // INSERT ... EXEC: one EXEC, and only where no VALUES or SELECT gives the rows
+        if ((t.is_word("EXEC") || t.is_word("EXECUTE")) && first.is_word("INSERT") && !insert_values &&
+            !insert_select) {
+            insert_select = true;
+            continue;
+        }
         return k;
     }
     return limit;

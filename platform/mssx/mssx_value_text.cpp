@@ -5,6 +5,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstdio>
+#include <limits>
 #include <random>
 #include "platform/mssx/mssx_variant.h"
 
@@ -38,25 +39,43 @@ const char* type_label_of(const mssx_value& v)
     return "varchar";
 }
 
-// printf's "%.<digits>g" of a double; to_chars writes the same text without
-// the format machinery (printf stays for what its buffer would not hold).
+namespace {
+
+// Room for a general form of a double beyond its digits: sign, point, the
+// "0.000" before a number just under 1e-4 or the exponent "e-308".
+constexpr size_t k_general_room = 8;
+// The fixed form of a double was cut to this many characters.
+constexpr size_t k_fixed_text_limit = 79;
+
+// What to_chars writes with `format` and `precision` (printf's text for it), in a string grown until it fits.
+std::string chars_of(double d, std::chars_format format, int precision, size_t room)
+{
+    std::string s(room, '\0');
+    for (;;) {
+        const auto r = std::to_chars(s.data(), s.data() + s.size(), d, format, precision);
+        if (r.ec == std::errc()) {
+            s.resize(static_cast<size_t>(r.ptr - s.data()));
+            return s;
+        }
+        s.resize(s.size() * 2);
+    }
+}
+
+} // namespace
+
+// printf's "%.<digits>g" of a double.
 std::string g_text(double d, int digits)
 {
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::general, digits);
-    if (r.ec == std::errc()) return std::string(buf, r.ptr);
-    std::snprintf(buf, sizeof buf, "%.*g", digits, d);
-    return buf;
+    return chars_of(d, std::chars_format::general, digits,
+                    static_cast<size_t>(std::max(digits, std::numeric_limits<double>::max_digits10)) + k_general_room);
 }
 
 // printf's "%.<places>f" of a double, cut to 79 characters as its buffer was.
 std::string f_text(double d, int places)
 {
-    char buf[80];
-    const auto r = std::to_chars(buf, buf + sizeof buf - 1, d, std::chars_format::fixed, places);
-    if (r.ec == std::errc()) return std::string(buf, r.ptr);
-    std::snprintf(buf, sizeof buf, "%.*f", places, d);
-    return buf;
+    std::string s = chars_of(d, std::chars_format::fixed, places, k_fixed_text_limit + 1);
+    if (s.size() > k_fixed_text_limit) s.resize(k_fixed_text_limit);
+    return s;
 }
 
 std::string plain_text(const mssx_value& v)

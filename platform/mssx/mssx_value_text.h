@@ -6,6 +6,9 @@
 
 namespace mssx_value_fmt {
 
+// The significant digits a float is read and written by as text.
+constexpr int k_float_digits = 15;
+
 std::string lower(std::string s);
 // Without the white space at either end.
 std::string trim(const std::string& s);

@@ -1,8 +1,9 @@
 // Variables of a batch: DECLARE, the values of expressions, and the translation environment that names them.
 #include <algorithm>
-#include <cstdio>
+#include <limits>
 #include "platform/mssx/mssx_connection_impl.h"
 #include "platform/mssx/mssx_rowversion.h"
+#include "platform/mssx/mssx_value_text.h"
 
 void mssx_batch_runner::declare(size_t p, size_t e)
 {
@@ -46,11 +47,7 @@ std::string mssx_sqlite_literal(const mssx_value& v)
 {
     if (mssx_is_null(v)) return "NULL";
     if (auto i = std::get_if<int64_t>(&v)) return std::to_string(*i);
-    if (auto d = std::get_if<double>(&v)) {
-        char b[64];
-        std::snprintf(b, sizeof b, "%.17g", *d);
-        return b;
-    }
+    if (auto d = std::get_if<double>(&v)) return mssx_value_fmt::g_text(*d, std::numeric_limits<double>::max_digits10);
     if (auto t = std::get_if<std::string>(&v)) return mssx_sq_literal(*t);
     // binary values (parameters of a remote call, rowversions) keep their bytes
     const auto& bytes = std::get<mssx_blob>(v).bytes;

@@ -1,8 +1,10 @@
 // sql_variant values: stored with their base type, read back, shown and asked about.
 #include "platform/mssx/mssx_variant.h"
 
+#include <array>
 #include <charconv>
 #include <cstring>
+#include <limits>
 
 #include "platform/mssx/mssx_code_page.h"
 #include "platform/mssx/mssx_error.h"
@@ -18,6 +20,9 @@ constexpr const char* k_default_collation = "SQL_Latin1_General_CP1_CI_AS";
 
 const char k_hex[] = "0123456789ABCDEF";
 
+// Room in a number's shortest text beyond its digits: sign, point and the longest exponent ("e-308").
+constexpr size_t k_shortest_room = 8;
+
 int hex_digit(char c)
 {
     if (c >= '0' && c <= '9') return c - '0';
@@ -30,9 +35,9 @@ int hex_digit(char c)
 template <typename F>
 std::string shortest(F x)
 {
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, x);
-    return std::string(buf, r.ptr);
+    std::array<char, std::numeric_limits<F>::max_digits10 + k_shortest_room> buf{};
+    auto r = std::to_chars(buf.data(), buf.data() + buf.size(), x);
+    return std::string(buf.data(), r.ptr);
 }
 
 mssx_type parse_type(const std::string& text)

@@ -1,8 +1,8 @@
 #include "platform/mssx/tds/tds_column_format.h"
 #include <cctype>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include "platform/mssx/mssx_value_text.h"
 #include "platform/mssx/mssx_variant.h"
 #include "platform/mssx/tds/tds_constants.h"
 #include "platform/mssx/tds/tds_datetime.h"
@@ -56,11 +56,9 @@ bool scaled_integer(const mssx_type& t, const mssx_value& v, int precision, int 
     std::string text;
     if (auto p = std::get_if<int64_t>(&v))
         text = std::to_string(*p);
-    else if (auto d = std::get_if<double>(&v)) {
-        char b[80];
-        std::snprintf(b, sizeof b, "%.*f", scale, *d);
-        text = b;
-    } else
+    else if (auto d = std::get_if<double>(&v))
+        text = mssx_value_fmt::f_text(*d, scale);
+    else
         text = as_text(t, v);
     std::string norm;
     if (!mssx_normalize_decimal(text, precision, scale, norm)) return false;

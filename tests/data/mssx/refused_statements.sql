@@ -152,8 +152,8 @@ CREATE TABLE t (a int)
 SELECT name FROM master.sys.tables
 -- expect: t
 
--- case: sp_executesql with parameters is refused in a batch
-EXEC sp_executesql N'SELECT @p', N'@p int', @p = 4
+-- case: sp_executesql of a parameter its list does not declare is refused
+EXEC sp_executesql N'SELECT @p', N'@q int', @q = 4
 -- expect-error: 137
 
 -- case: THROW raises its error and ends the batch
