@@ -92,6 +92,8 @@ private:
     // mssx_variant_translate.cpp
     std::string variant_comparison(size_t k, size_t b, size_t& next);
     std::string variant_operand(size_t a, size_t e);
+    std::string variant_subquery(size_t a, size_t e);
+    std::string variant_case(size_t k, size_t b, size_t& next);
     std::optional<mssx_type> operand_type(size_t a, size_t e);
 };
 

@@ -263,3 +263,15 @@ INSERT INTO ux VALUES (CAST(1 AS float))
 INSERT INTO ux VALUES (N'1')
 SELECT SQL_VARIANT_PROPERTY(x, 'BaseType') FROM ux WHERE x = 1.0
 -- expect: int
+
+-- case: IN a subquery and CASE x WHEN compare the other values as sql_variants of their own type
+CREATE TABLE q (id int NOT NULL, x sql_variant NULL)
+CREATE TABLE src (d decimal(5,2) NULL, s varchar(5) NULL)
+INSERT INTO q VALUES (1, 12)
+INSERT INTO q VALUES (2, CAST(12 AS float))
+INSERT INTO q VALUES (3, N'Abc')
+INSERT INTO src VALUES (12.00, 'abc  ')
+SELECT id, CASE x WHEN 12.0 THEN 'exact' WHEN 'ABC' THEN 'text' ELSE 'other' END FROM q WHERE x IN (SELECT d FROM src) OR x IN (SELECT TOP 1 s FROM src) OR x = CAST(12 AS real) ORDER BY id
+-- expect: 1 | exact
+-- expect: 2 | other
+-- expect: 3 | text
