@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "platform/mssx/mssx_error.h"
 #include "platform/mssx/mssx_expr_functions.h"
 #include "platform/mssx/mssx_variant.h"
 
@@ -216,5 +217,10 @@ int mssx_variant_collate(void*, int na, const void* pa, int nb, const void* pb)
 {
     const std::string a(static_cast<const char*>(pa), static_cast<size_t>(na));
     const std::string b(static_cast<const char*>(pb), static_cast<size_t>(nb));
-    return mssx_variant_compare(a, b);
+    try {
+        return mssx_variant_compare(a, b);
+    } catch (const mssx_error&) {
+        // a damaged value must not throw through SQLite: it sorts by its bytes
+        return compare_bytes(a, b);
+    }
 }
