@@ -1,5 +1,5 @@
 // Arbitrary stored sql_variant values (as a damaged database file may hold
-// them) read back: base type, text, properties and a cast.
+// them) read back: base type, text, properties, a cast and a comparison.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -17,6 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             for (const char* p : {"BaseType", "Precision", "Scale", "MaxLength", "TotalBytes", "Collation"})
                 (void)mssx_variant_property(v, p);
             (void)mssx_cast_value(v, mssx_make_type("nvarchar", {"100"}), -1, std::nullopt, "mdy");
+            (void)mssx_variant_compare(v, mssx_value(stored));
         } catch (const mssx_error&) {
             // refused as the server refuses it
         }

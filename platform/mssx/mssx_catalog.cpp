@@ -4,6 +4,7 @@
 #include "platform/mssx/mssx_lexer.h"
 #include "platform/mssx/mssx_message.h"
 #include "platform/mssx/mssx_rowversion.h"
+#include "platform/mssx/mssx_variant_upgrade.h"
 
 namespace {
 const char* k_dictionary = R"SQL(
@@ -189,6 +190,7 @@ void mssx_catalog::move_to_padded_collation()
 void mssx_catalog::ensure_dictionary()
 {
     if (has_old_collation()) move_to_padded_collation();
+    mssx_variant_upgrade(db_);
     if (dictionary_current()) return;
     db_.exec(k_dictionary);
     // files written before index columns had a direction

@@ -17,7 +17,8 @@ constexpr const char* k_mssx_padded_cs = "mssx_cs";
 // -1, 0 or 1 as UTF-8 text a sorts before, with or after b under those rules.
 int mssx_padded_compare(std::string_view a, std::string_view b, bool ignore_case);
 // " COLLATE ..." for a value of type t under a column collation ("" for
-// the database's default); empty for types that are no text.
+// the database's default), sql_variant's own for sql_variant; empty for
+// other types that are no text.
 std::string mssx_collate_clause(const mssx_type& t, const std::string& collation);
 
 // Registers the collations, like(), mssx_cast(), the exact arithmetic and the exact aggregates on a database handle.

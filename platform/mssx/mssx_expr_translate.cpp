@@ -64,11 +64,13 @@ std::string mssx_translation::expr(size_t floor, size_t a, size_t b, item_place 
     for (size_t k = a; k < b;) {
         const mssx_token& t = T[k];
         if (t.kind == mssx_tok::end) break;
-        // decimal and money arithmetic and comparisons are computed exactly, not in binary floating point
+        // decimal and money arithmetic and comparisons are computed exactly, not in binary floating point;
+        // sql_variant comparisons by sql_variant's rules
         bool alias_form = place.alias_form && k == a;
         if (!alias_form && starts_expression(k, floor)) {
             size_t next = k;
-            std::string exact = exact_expression(k, b, next);
+            std::string exact = variant_comparison(k, b, next);
+            if (exact.empty()) exact = exact_expression(k, b, next);
             if (!exact.empty()) {
                 out += " " + exact;
                 k = next;

@@ -154,6 +154,10 @@ constexpr message_def k_messages[] = {
     {mssx_msg::stored_value_unreadable, 50000, 16, "The value of column '%s' could not be read: %s"},
     {mssx_msg::stored_value_read_failed, 50000, 16, "A stored value could not be read: %s"},
     {mssx_msg::rowversion_no_counter, 50000, 16, "The database holds no rowversion counter."},
+    {mssx_msg::variant_old_build_duplicate_keys, 50000, 16,
+     "The database file was written by an older build that compared sql_variant keys by their stored form, and "
+     "table %s holds keys that SQL Server finds equal; the file is left unchanged. Remove the duplicates with that "
+     "build first."},
 
     // DDL: databases, schemas, tables, types, indexes, constraints
     {mssx_msg::object_exists, 2714, 16, "There is already an object named '%s' in the database."},

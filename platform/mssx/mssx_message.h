@@ -103,6 +103,7 @@ enum class mssx_msg {
     stored_value_unreadable,
     stored_value_read_failed,
     rowversion_no_counter,
+    variant_old_build_duplicate_keys,
 
     // DDL: databases, schemas, tables, types, indexes, constraints
     object_exists,

@@ -100,7 +100,8 @@ void mssx_apply_item_types(mssx_result& r, const std::vector<std::optional<mssx_
     for (size_t i = 0; i < types.size() && i < r.columns.size(); ++i) {
         if (!types[i]) continue;
         const mssx_type& t = *types[i];
-        if (!t.is_exact_decimal() && !t.is_string() && !t.is_float() && !t.is_datetime()) continue;
+        if (!t.is_exact_decimal() && !t.is_string() && !t.is_float() && !t.is_datetime() && t.name != "sql_variant")
+            continue;
         r.columns[i].type = t;
         if (!t.is_exact_decimal()) continue;
         // binary noise of SQLite's arithmetic goes at the result's scale

@@ -4,6 +4,7 @@
 #include "platform/mssx/mssx_expr_functions.h"
 #include "platform/mssx/mssx_message.h"
 #include "platform/mssx/mssx_sql_function.h"
+#include "platform/mssx/mssx_variant.h"
 
 namespace {
 
@@ -171,6 +172,7 @@ int mssx_padded_compare(std::string_view a, std::string_view b, bool ignore_case
 
 std::string mssx_collate_clause(const mssx_type& t, const std::string& collation)
 {
+    if (t.name == "sql_variant") return std::string(" COLLATE ") + k_mssx_variant_collation;
     if (!t.is_string()) return {};
     bool sensitive = collation.find("_CS") != std::string::npos || collation.find("_BIN") != std::string::npos;
     return std::string(" COLLATE ") + (sensitive ? k_mssx_padded_cs : k_mssx_padded_ci);
@@ -205,6 +207,7 @@ void mssx_register_comparison_functions(sqlite3* db)
     sqlite3_test_control(SQLITE_TESTCTRL_OPTIMIZATIONS, db, k_sqlite_bloom_filter_optimization);
     sqlite3_create_collation(db, k_mssx_padded_ci, SQLITE_UTF8, nullptr, collate_padded_ci);
     sqlite3_create_collation(db, k_mssx_padded_cs, SQLITE_UTF8, nullptr, collate_padded_cs);
+    sqlite3_create_collation(db, k_mssx_variant_collation, SQLITE_UTF8, nullptr, mssx_variant_collate);
     int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     sqlite3_create_function(db, "like", 2, flags, nullptr, fn_like, nullptr, nullptr);
     sqlite3_create_function(db, "like", 3, flags, nullptr, fn_like, nullptr, nullptr);

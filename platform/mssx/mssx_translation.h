@@ -1,7 +1,8 @@
 // One translation of T-SQL tokens to SQLite SQL (mssx_translate): queries
 // from their parsed shape (mssx_select_translate.cpp), expressions token by
 // token (mssx_expr_translate.cpp), and the types SQL Server gives
-// expressions where the translation depends on them (mssx_expr_types.cpp).
+// expressions where the translation depends on them (mssx_expr_types.cpp);
+// comparisons of sql_variant values in mssx_variant_translate.cpp.
 #pragma once
 #include <cstddef>
 #include <optional>
@@ -87,6 +88,13 @@ private:
     std::optional<mssx_type> text_call_type(size_t a, size_t b);
     std::optional<mssx_type> case_type(size_t a, size_t b);
     mssx_type cast_type(size_t a, size_t b);
+
+    // mssx_variant_translate.cpp
+    std::string variant_comparison(size_t k, size_t b, size_t& next);
+    std::string variant_operand(size_t a, size_t e);
+    std::string variant_subquery(size_t a, size_t e);
+    std::string variant_case(size_t k, size_t b, size_t& next);
+    std::optional<mssx_type> operand_type(size_t a, size_t e);
 };
 
 // Shared by the translation's files.

@@ -13,8 +13,8 @@
 namespace {
 
 // A stored sql_variant value is text: this mark, the base type as SQL Server
-// writes it, the mark again, then the value. Plain values stored before never
-// begin with it, so both read back.
+// writes it, the mark again, then the value. Older builds stored values of the
+// type their plain form implies plain; those never begin with it, so both read back.
 constexpr char k_tag_mark = '\x1F';
 constexpr const char* k_default_collation = "SQL_Latin1_General_CP1_CI_AS";
 
@@ -167,11 +167,6 @@ mssx_value mssx_variant_store(const mssx_type& base, const mssx_value& v, const 
         std::string digits = mssx_text(base, stored);
         stored = digits;
     }
-    // a value whose base type is the one its plain form implies is stored plain,
-    // so that it compares and sorts in the table as it always did
-    const std::string* text = std::get_if<std::string>(&stored);
-    const bool marked = text && !text->empty() && (*text)[0] == k_tag_mark;
-    if (!marked && mssx_variant_implied_type(stored).sql_text() == base.sql_text()) return stored;
     return std::string(1, k_tag_mark) + base.sql_text() + k_tag_mark + payload(stored);
 }
 

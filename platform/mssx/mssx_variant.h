@@ -17,9 +17,10 @@ struct mssx_variant {
 bool mssx_variant_base_allowed(const mssx_type& t);
 
 // The stored form of v held by a sql_variant with base type `base`: the value
-// converted to the base type first; plain when the base type is the one the
-// plain value implies (see mssx_variant_read). Raises SQL Server's conversion errors and
-// 206 for a base type a sql_variant cannot hold.
+// converted to the base type first, as text that holds the base type (one
+// storage class, so that the column's collation compares every value).
+// Raises SQL Server's conversion errors and 206 for a base type a sql_variant
+// cannot hold.
 mssx_value mssx_variant_store(const mssx_type& base, const mssx_value& v, const std::string& dateformat);
 
 // Whether a stored value carries its base type.
@@ -41,3 +42,15 @@ mssx_value mssx_variant_property(const mssx_value& stored, const std::string& pr
 // The text of a stored sql_variant value: its base value's own text, a float
 // or real in the fewest digits that read back as the same number.
 std::string mssx_variant_text(const mssx_value& stored);
+
+// Collation of sql_variant columns and comparisons: mssx_variant_compare.
+constexpr const char* k_mssx_variant_collation = "mssx_variant";
+
+// -1, 0 or 1 as stored sql_variant value a is less than, equal to or greater
+// than b, as SQL Server compares sql_variant values: a higher base type family
+// (date and time, approximate number, exact number, character, binary,
+// uniqueidentifier) is greater; within a family as values of the higher type,
+// text by the default collation with trailing blanks not counted. NULL first.
+int mssx_variant_compare(const mssx_value& a, const mssx_value& b);
+// mssx_variant_compare as a SQLite collation over two stored values.
+int mssx_variant_collate(void*, int na, const void* pa, int nb, const void* pb);
