@@ -177,7 +177,7 @@ void mssx_batch_runner::execute_sql(size_t k, size_t e)
     for (size_t i = 0; i < params.size(); ++i) {
         if (!given[i])
             mssx_raise(mssx_msg::parameterized_query_missing, {"(" + definition + ")" + statement, params[i].name});
-        mssx_value v = mssx_convert(params[i].type, eval(given[i]->from, given[i]->to), s.dateformat);
+        mssx_value v = mssx_variable_value(params[i].type, eval(given[i]->from, given[i]->to), s.dateformat);
         local[mssx_upper(params[i].name)] = mssx_variable{params[i].type, v};
     }
     {
@@ -192,7 +192,7 @@ void mssx_batch_runner::execute_sql(size_t k, size_t e)
         auto it = s.variables.find(mssx_upper(target.text));
         if (target.kind != mssx_tok::variable || given[i]->to != given[i]->from + 1 || it == s.variables.end())
             mssx_raise(mssx_msg::must_declare_variable, {target.text});
-        it->second.value = mssx_convert(it->second.type, local[mssx_upper(params[i].name)].value, s.dateformat);
+        it->second.value = mssx_variable_value(it->second.type, local[mssx_upper(params[i].name)].value, s.dateformat);
     }
 }
 

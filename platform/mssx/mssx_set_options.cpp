@@ -12,7 +12,7 @@ void mssx_batch_runner::set(size_t p, size_t e)
         if (it == s.variables.end()) mssx_raise(mssx_msg::must_declare_variable, {T[k].text});
         const mssx_token& op = T[k + 1];
         if (op.is_op("="))
-            it->second.value = mssx_convert(it->second.type, eval(k + 2, e), s.dateformat);
+            it->second.value = mssx_variable_value(it->second.type, eval(k + 2, e), s.dateformat);
         else if (op.is_op("+=") || op.is_op("-=") || op.is_op("*=") || op.is_op("/=")) {
             // @v op= expr is @v = @v op (expr); text is joined left to right, so needs no parentheses
             if (k + 2 >= e) mssx_syntax_error(T[e]);
@@ -30,7 +30,7 @@ void mssx_batch_runner::set(size_t p, size_t e)
             expr.push_back(T.back());
             mssx_result r = mssx_run_query(c, "SELECT " + mssx_translate(expr, 0, expr.size() - 1, env()));
             mssx_value v = r.rows.empty() || r.rows[0].empty() ? mssx_value{} : r.rows[0][0];
-            it->second.value = mssx_convert(it->second.type, v, s.dateformat);
+            it->second.value = mssx_variable_value(it->second.type, v, s.dateformat);
         } else
             mssx_syntax_error(op);
         statement_rowcount = 1;

@@ -2,8 +2,10 @@
 #include <algorithm>
 #include <limits>
 #include "platform/mssx/mssx_connection_impl.h"
+#include "platform/mssx/mssx_expr_functions.h"
 #include "platform/mssx/mssx_rowversion.h"
 #include "platform/mssx/mssx_value_text.h"
+#include "platform/mssx/mssx_variant.h"
 
 void mssx_batch_runner::declare(size_t p, size_t e)
 {
@@ -32,7 +34,7 @@ void mssx_batch_runner::declare(size_t p, size_t e)
                 if (T[end].is_op(")")) --depth;
                 ++end;
             }
-            v.value = mssx_convert(v.type, eval(k + 1, end), s.dateformat);
+            v.value = mssx_variable_value(v.type, eval(k + 1, end), s.dateformat);
             k = end;
         }
         s.variables[name] = v;
@@ -41,6 +43,13 @@ void mssx_batch_runner::declare(size_t p, size_t e)
         else
             break;
     }
+}
+
+mssx_value mssx_variable_value(const mssx_type& t, const mssx_value& v, const std::string& dateformat)
+{
+    if (!mssx_is_null(v) && (t.is_string() || t.is_binary()) && !mssx_variant_tagged(v))
+        return mssx_cast_value(v, t, 0, std::nullopt, dateformat);
+    return mssx_convert(t, v, dateformat);
 }
 
 std::string mssx_sqlite_literal(const mssx_value& v)
