@@ -366,6 +366,9 @@ std::optional<mssx_type> mssx_translation::infer(size_t a, size_t b)
         const mssx_token& t = T[a];
         if (t.kind == mssx_tok::number) return literal_type(t.text);
         if (t.is_name() && !mssx_is_reserved(t)) return column_type(t.text);
+        // a variable is of its declared type: decimal(5,2) holding 1.5 reads 1.50
+        if (t.kind == mssx_tok::variable && env.variable_type && t.text.rfind("@@", 0) != 0)
+            return env.variable_type(t.text);
         return std::nullopt;
     }
     // name.Method(...) of a hierarchyid

@@ -34,3 +34,9 @@ SELECT @s
 -- case: a number too big for the variable is still an overflow
 DECLARE @t tinyint = 300
 -- expect-error: 220
+
+-- case: a variable reads with its declared type's scale, alone and in arithmetic
+DECLARE @d decimal(5,2) = 1.5, @m money = 2
+SELECT @d, @m, @d + 1
+-- expect: 1.50 | 2.0000 | 2.50
+-- expect-types: decimal(5,2) | money | decimal(13,2)
