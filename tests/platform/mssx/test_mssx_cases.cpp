@@ -186,6 +186,7 @@ TEST_F(MssxCases, GotoAndLabels) { run_file("goto_labels.sql"); }
 TEST_F(MssxCases, Cursors) { run_file("cursors.sql"); }
 TEST_F(MssxCases, RefusedStatementsAreRefusedAlone) { run_file("refused_statements.sql"); }
 TEST_F(MssxCases, TopCounts) { run_file("top_forms.sql"); }
+TEST_F(MssxCases, HierarchyidInSqlServersBinaryForm) { run_file("hierarchyid.sql"); }
 
 // One script with every construct the server accepts, loaded by the client as a user loads it (no statement
 // refused); what each table holds is compared with what SQL Server stores for it.
