@@ -88,6 +88,20 @@ SELECT lvl, parent, path FROM h
 -- expect: 2 | 68 | /2/5/
 -- expect-types: smallint | hierarchyid | nvarchar(4000)
 
+-- case: text compared with a hierarchyid is read as one
+CREATE TABLE h (node hierarchyid NOT NULL)
+INSERT INTO h VALUES ('/1/'), ('/1/3/'), ('/2/')
+SELECT node.ToString() FROM h WHERE node = '/1/3/' OR '/2/' = node ORDER BY node
+-- expect: /1/3/
+-- expect: /2/
+
+-- case: a range of text over a hierarchyid key is depth first
+CREATE TABLE h (node hierarchyid NOT NULL PRIMARY KEY)
+INSERT INTO h VALUES ('/1/'), ('/1/3/'), ('/1.5/'), ('/2/')
+SELECT node.ToString() FROM h WHERE node > '/1/' AND node < N'/2/' ORDER BY node
+-- expect: /1/3/
+-- expect: /1.5/
+
 -- case: a text with a leading zero is refused
 CREATE TABLE h (node hierarchyid NULL)
 INSERT INTO h VALUES ('/01/')
