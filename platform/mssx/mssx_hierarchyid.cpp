@@ -36,6 +36,7 @@ const label_range k_ranges[] = {
 // Digits a label may have: more than any range holds, few enough for int64_t.
 constexpr size_t k_max_label_digits = 16;
 constexpr unsigned k_bits_per_byte = 8;
+constexpr unsigned k_first_bit = 0x80; // bits are read from the high end of each byte
 
 size_t offset_bits(const char* bits) { return static_cast<size_t>(std::count(bits, bits + std::strlen(bits), 'x')); }
 
@@ -44,7 +45,7 @@ public:
     void put(bool bit)
     {
         if (count_ % k_bits_per_byte == 0) bytes_.push_back('\0');
-        if (bit) bytes_.back() = static_cast<char>(bytes_.back() | (0x80 >> (count_ % k_bits_per_byte)));
+        if (bit) bytes_.back() = static_cast<char>(bytes_.back() | (k_first_bit >> (count_ % k_bits_per_byte)));
         ++count_;
     }
     // what is left of the last byte stays zero
@@ -62,7 +63,7 @@ public:
     bool at(size_t i) const
     {
         size_t p = pos_ + i;
-        return (static_cast<unsigned char>(bytes_[p / k_bits_per_byte]) >> (7 - p % k_bits_per_byte)) & 1;
+        return (static_cast<unsigned char>(bytes_[p / k_bits_per_byte]) & (k_first_bit >> (p % k_bits_per_byte))) != 0;
     }
     void skip(size_t n) { pos_ += n; }
     bool rest_zero() const
@@ -198,7 +199,10 @@ std::optional<mssx_hid_path> mssx_hid_decode(std::string_view bytes)
         bool ends = false;
         if (!take_label(r, v, ends)) return std::nullopt;
         level.push_back(ends ? v : v - 1);
-        if (ends) path.push_back(std::move(level)), level.clear();
+        if (ends) {
+            path.push_back(std::move(level));
+            level.clear();
+        }
     }
     if (!level.empty()) return std::nullopt;
     return path;
