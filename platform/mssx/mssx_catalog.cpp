@@ -187,10 +187,55 @@ void mssx_catalog::move_to_padded_collation()
     order.exec(std::string("REINDEX ") + k_mssx_padded_ci);
 }
 
+// The file's user_version from which hierarchyid columns hold SQL Server's binary form.
+constexpr int64_t k_binary_hierarchyid_version = 1;
+
+bool mssx_catalog::has_text_hierarchyids()
+{
+    auto v = db_.prepare("PRAGMA user_version");
+    bool old = v.step() && v.integer(0) < k_binary_hierarchyid_version;
+    v.reset();
+    return old;
+}
+
+void mssx_catalog::move_hierarchyids_to_binary()
+{
+    std::string file = sqlite3_db_filename(db_.get(), "main");
+    mssx_sqlite edit;
+    edit.open(file, false);
+    mssx_register_expression_functions(edit.get());
+    edit.exec("BEGIN IMMEDIATE");
+    try {
+        std::vector<std::pair<std::string, std::string>> columns;
+        auto dict = edit.prepare("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'mssx_columns'");
+        bool has_dictionary = dict.step() && dict.integer(0) == 1;
+        dict.reset();
+        if (has_dictionary) {
+            auto list = edit.prepare(
+                "SELECT o.schema_name || '.' || o.name, c.name FROM mssx_columns c JOIN mssx_objects o "
+                "ON o.object_id = c.object_id WHERE o.type = 'U' AND lower(c.type_name) = 'hierarchyid'");
+            while (list.step()) columns.emplace_back(list.text(0), list.text(1));
+            list.reset();
+        }
+        // text that is no hierarchyid stays as it was, refused where it is used as before
+        for (const auto& [table, column] : columns) {
+            std::string c = mssx_sq_ident(column);
+            edit.exec("UPDATE " + mssx_sq_ident(table) + " SET " + c + " = mssx_hid_from_old(" + c + ") WHERE typeof(" +
+                      c + ") = 'text'");
+        }
+        edit.exec("PRAGMA user_version = " + std::to_string(k_binary_hierarchyid_version));
+        edit.exec("COMMIT");
+    } catch (const mssx_error&) {
+        edit.exec("ROLLBACK");
+        throw;
+    }
+}
+
 void mssx_catalog::ensure_dictionary()
 {
     if (has_old_collation()) move_to_padded_collation();
     mssx_variant_upgrade(db_);
+    if (has_text_hierarchyids()) move_hierarchyids_to_binary();
     if (dictionary_current()) return;
     db_.exec(k_dictionary);
     // files written before index columns had a direction

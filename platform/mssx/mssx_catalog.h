@@ -140,6 +140,9 @@ private:
     // older builds: trailing blanks counted); moves them to the padded one.
     bool has_old_collation();
     void move_to_padded_collation();
+    // files written before hierarchyid values took SQL Server's binary form
+    bool has_text_hierarchyids();
+    void move_hierarchyids_to_binary();
     static name_key key_of(const std::string& schema, const std::string& name);
     static void on_rollback(void* self);
     static int on_commit(void* self);

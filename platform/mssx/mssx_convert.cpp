@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include "platform/mssx/mssx_datetime_parse.h"
+#include "platform/mssx/mssx_hierarchyid.h"
 #include "platform/mssx/mssx_message.h"
 #include "platform/mssx/mssx_value.h"
 #include "platform/mssx/mssx_value_text.h"
@@ -231,6 +232,16 @@ mssx_value to_guid(const mssx_value& v)
     return x;
 }
 
+// hierarchyid: its binary form, from text as hierarchyid::Parse reads it or from bytes that are one.
+mssx_value to_hierarchyid(const mssx_value& v)
+{
+    if (auto s = std::get_if<std::string>(&v)) return mssx_blob{mssx_hid_from_text(*s)};
+    const mssx_blob* b = std::get_if<mssx_blob>(&v);
+    if (!b) mssx_raise(mssx_msg::convert_type_clash, {type_label_of(v), "hierarchyid"});
+    mssx_hid_read(b->bytes);
+    return v;
+}
+
 } // namespace
 
 mssx_value mssx_convert(const mssx_type& t, const mssx_value& v, const std::string& dateformat)
@@ -243,6 +254,7 @@ mssx_value mssx_convert(const mssx_type& t, const mssx_value& v, const std::stri
     if (t.is_binary()) return to_binary(t, v);
     if (t.is_datetime()) return to_datetime(t, v, dateformat);
     if (t.name == "uniqueidentifier") return to_guid(v);
+    if (t.name == "hierarchyid") return to_hierarchyid(v);
     // a value given without its type takes the one it implies
     if (t.name == "sql_variant") return mssx_variant_store(mssx_variant_implied_type(v), v, dateformat);
     return v; // the spatial types keep what they were given

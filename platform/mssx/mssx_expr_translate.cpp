@@ -304,7 +304,13 @@ std::string mssx_translation::cast_to(size_t a, size_t b, const std::string& exp
                                       const std::string& style)
 {
     mssx_type t = cast_type(a, b);
-    return "mssx_cast(" + expr + ", " + mssx_sq_literal(t.sql_text()) + ", " +
+    std::string value = expr;
+    // a hierarchyid gives text as ToString() does
+    if (from && from->name == "hierarchyid" && t.is_string()) {
+        value = "mssx_hid_TOSTRING(" + expr + ")";
+        from = mssx_make_type("nvarchar", {"4000"});
+    }
+    return "mssx_cast(" + value + ", " + mssx_sq_literal(t.sql_text()) + ", " +
            (style.empty() ? std::string("NULL") : style) + ", " +
            mssx_sq_literal(from ? from->sql_text() : std::string()) + ", " + mssx_sq_literal(env.dateformat) + ")";
 }

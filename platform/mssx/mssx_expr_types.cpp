@@ -188,6 +188,26 @@ std::string mssx_translation::exact_expression(size_t k, size_t b, size_t& next)
     size_t m = chain_end(k, b);
     if (m == k) return std::string();
     auto left = infer(k, m);
+    // text compared with a hierarchyid is read as hierarchyid::Parse reads it
+    if (m < b && mssx_is_comparison(T[m])) {
+        size_t r = chain_end(m + 1, b);
+        auto right = r > m + 1 ? infer(m + 1, r) : std::nullopt;
+        auto text = [&](size_t x, size_t y, const std::optional<mssx_type>& t) {
+            return (y == x + 1 && (T[x].kind == mssx_tok::string || T[x].kind == mssx_tok::nstring)) ||
+                   (t && t->is_string());
+        };
+        bool lh = left && left->name == "hierarchyid", rh = right && right->name == "hierarchyid";
+        if ((lh && text(m + 1, r, right)) || (rh && text(k, m, left))) {
+            auto side = [&](size_t x, size_t y, bool hid) {
+                std::string v = query(x, y);
+                return hid ? v
+                           : "mssx_cast(" + v + ", 'hierarchyid', NULL, '', " + mssx_sq_literal(env.dateformat) + ")";
+            };
+            std::string op = T[m].text == "!=" ? "<>" : T[m].text == "!<" ? ">=" : T[m].text == "!>" ? "<=" : T[m].text;
+            next = r;
+            return "(" + side(k, m, lh) + " " + op + " " + side(m + 1, r, rh) + ")";
+        }
+    }
     int p = 0, ls = 0, rs = 0;
     if (!left || !mssx_numeric_shape(*left, p, ls)) return std::string();
     if (m < b && mssx_is_comparison(T[m])) {

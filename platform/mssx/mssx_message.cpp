@@ -130,6 +130,10 @@ constexpr message_def k_messages[] = {
      "A .NET Framework error occurred during execution of user-defined routine or aggregate \"hierarchyid\": "
      "HierarchyIdException: 24001: SqlHierarchyId.Parse failed because the input string '%s' is not a valid string "
      "representation of a SqlHierarchyId node."},
+    {mssx_msg::hierarchyid_invalid_binary, 6522, 16,
+     "A .NET Framework error occurred during execution of user-defined routine or aggregate \"hierarchyid\": "
+     "HierarchyIdException: 24000: SqlHierarchyId operation failed because HierarchyId object was constructed from "
+     "an invalid binary string."},
     {mssx_msg::divide_by_zero, 8134, 16, "Divide by zero error encountered."},
     {mssx_msg::date_add_overflow, 517, 16, "Adding a value to a '%s' column caused an overflow."},
     {mssx_msg::datepart_unknown, 155, 16, "'%s' is not a recognized datepart option."},

@@ -86,6 +86,7 @@ enum class mssx_msg {
     column_null_refused,
     value_too_long,
     hierarchyid_parse_failed,
+    hierarchyid_invalid_binary,
     divide_by_zero,
     date_add_overflow,
     datepart_unknown,

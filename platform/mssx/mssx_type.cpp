@@ -51,7 +51,7 @@ const char* mssx_type::storage_decl() const
 {
     if (is_integer()) return "INTEGER";
     if (is_float()) return "REAL";
-    if (is_binary()) return "BLOB";
+    if (is_binary() || name == "hierarchyid") return "BLOB";
     if (is_exact_decimal() || name == "sql_variant") return ""; // no affinity: values stay as bound
     return "TEXT";
 }

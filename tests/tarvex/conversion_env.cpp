@@ -226,7 +226,8 @@ value_class classify(const mssx_type& t)
     // Every digit and the offset: the target keeps both.
     if (t.name == "datetimeoffset") return value_class::offset;
     if (t.is_datetime()) return value_class::date;
-    if (t.is_binary()) return value_class::binary;
+    // a hierarchyid is SQL Server's bytes of it
+    if (t.is_binary() || t.name == "hierarchyid") return value_class::binary;
     return value_class::text;
 }
 

@@ -225,9 +225,13 @@ TEST_F(AgentOracleClient, AGeneratedRealSchemaArrivesAsThroughFile)
                                     {{"TVX_OCI_LIBRARY", TVX_OCI_STANDIN}, {"TVX_OCI_TEST_DIR", remote.dir()}});
     EXPECT_EQ(loaded.out, local.out);
     EXPECT_EQ(loaded.status, local.status);
-    // The one record Oracle cannot keep (an empty binary key) is the only error either way.
+    // The records Oracle cannot keep (an empty binary key, and the root hierarchyid, whose binary
+    // form is empty) are the only errors either way.
     EXPECT_NE(loaded.out.find("[dbo].[VKey], record #2:"), std::string::npos) << loaded.out;
-    EXPECT_EQ(loaded.out.find("Error", loaded.out.find("Error") + 1), std::string::npos) << loaded.out;
+    EXPECT_NE(loaded.out.find("[dbo].[HKey], record #1:"), std::string::npos) << loaded.out;
+    size_t errors = 0;
+    for (size_t p = loaded.out.find("Error"); p != std::string::npos; p = loaded.out.find("Error", p + 1)) ++errors;
+    EXPECT_EQ(errors, 2u) << loaded.out;
     // The defaults differ by the moment and the GUID: compare the tables without them.
     env.oracle_exec("DELETE FROM \"dbo\".\"Dflt\"");
     eora::session r(remote.file(), "SYSTEM", conversion_env::system_password);

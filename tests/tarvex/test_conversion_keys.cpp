@@ -72,17 +72,19 @@ TEST_F(ConversionKeys, BinaryKeysAndIndexesArriveAsRawWithEveryByte)
                               "CONSTRAINT_NAME = 'PK_HKey'"),
               rows_t{"P"});
     expect_same_rows(env, "db", "SELECT * FROM Bin", "\"dbo\".\"Bin\"");
-    expect_same_rows(env, "db", "SELECT * FROM HKey", "\"dbo\".\"HKey\"");
+    expect_same_rows(env, "db", "SELECT * FROM HKey WHERE DATALENGTH(h) > 0", "\"dbo\".\"HKey\"");
     expect_same_rows(env, "db", "SELECT * FROM VKey WHERE DATALENGTH(v) > 0", "\"dbo\".\"VKey\"");
 
-    // Oracle keeps an empty RAW as NULL: the one key that would get one is reported for its record, and only it.
+    // Oracle keeps an empty RAW as NULL: the keys that would get one (an empty varbinary, and the root
+    // hierarchyid, whose binary form is empty) are reported for their records, and only they.
     EXPECT_NE(r.out.find("[dbo].[VKey], record #2:"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("[dbo].[HKey], record #1:"), std::string::npos) << r.out;
     size_t errors = 0;
     for (size_t p = r.out.find("Error:"); p != std::string::npos; p = r.out.find("Error:", p + 1)) ++errors;
-    EXPECT_EQ(errors, 1u) << r.out;
+    EXPECT_EQ(errors, 2u) << r.out;
 
     // The key holds: a second row with the same binary key is refused.
-    EXPECT_THROW(env.oracle_exec("INSERT INTO \"dbo\".\"HKey\" (\"h\", \"n\") VALUES (HEXTORAW('2F312F'), 9)"),
+    EXPECT_THROW(env.oracle_exec("INSERT INTO \"dbo\".\"HKey\" (\"h\", \"n\") VALUES (HEXTORAW('58'), 9)"),
                  std::exception);
 }
 

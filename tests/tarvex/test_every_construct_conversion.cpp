@@ -36,7 +36,6 @@ enum class form {
     number,    // NUMBER: Oracle's number text, no trailing zeros of the scale, no leading zero before the point
     floating,  // NUMBER from a float: the shortest decimal that reads back as the same double, as Oracle writes it
     raw,       // RAW: the same bytes, read back as hex
-    text_raw,  // RAW holding the bytes of the source's text (hierarchyid)
     day_start, // DATE: the day with Oracle's time of day, midnight
     fraction3, // TIMESTAMP(3): the same instant, always three digits of fraction
 };
@@ -100,8 +99,6 @@ std::string oracle_form(const column_spec& c, const std::string& sql_server_text
         return oracle_number(sql_server_text);
     case form::floating:
         return oracle_number(shortest_text(std::stod(sql_server_text)));
-    case form::text_raw:
-        return hex(sql_server_text);
     case form::day_start:
         return sql_server_text + " 00:00:00";
     case form::fraction3: {
@@ -163,16 +160,15 @@ std::vector<table_spec> tables(const std::string& kinds_key, const std::string& 
           {"dt", "DATE", false, form::day_start},
           // sql_variant arrives as its text, the decimal with its scale (README, Known limits).
           {"sv", "NCLOB", false, form::same},
-          // The embedded SQL Server keeps a hierarchyid as its text (its README): the
-          // bytes of that text arrive in the RAW, "/1/3/" as 2F312F332F.
-          {"h", "RAW(892)", false, form::text_raw},
+          // A hierarchyid arrives as SQL Server's binary form of it: "/1/3/" as 5BC0.
+          {"h", "RAW(892)", false, form::raw},
           // Typed xml is text for Oracle.
           {"x", "NCLOB", false, form::same},
           {"note", "NVARCHAR2(10)", false, form::same},
           {"flag", "NUMBER(3,0)", true, form::number},
           {"lvl", "NUMBER(5,0)", false, form::number}},
          {{"1", "ab   ", "caf\xC3\xA9", k_smiling + "  ", "9223372036854775807", "12.35", "4.5000",
-           "0.10000000000000001", "00FF", "{6F9619FF-8B86-D011-B42D-00C04FC964FF}", "2024-02-29", "12.50", "/1/3/",
+           "0.10000000000000001", "00FF", "{6F9619FF-8B86-D011-B42D-00C04FC964FF}", "2024-02-29", "12.50", "5BC0",
            "<d>x</d>", k_null, "0", "2"},
           {"2", "zz   ", k_null, k_null, k_null, k_null, k_null, k_null, k_null, k_null, "2024-02-29", k_null, k_null,
            k_null, "134", "0", k_null},
@@ -330,7 +326,7 @@ TEST_F(EveryConstructConversion, EveryValueArrivesInItsOracleForm)
                     mssx_is_null(src.rows[n][i]) ? k_null : mssx_text(src.columns[i].type, src.rows[n][i]);
                 EXPECT_EQ(src.columns[i].name, c.name);
                 EXPECT_EQ(stored, t.rows[n][i]) << "SQL Server stores, row " << n << ", " << c.name;
-                const bool raw = c.how == form::raw || c.how == form::text_raw;
+                const bool raw = c.how == form::raw;
                 const std::string arrived = got[i].is_null() ? k_null : raw ? hex(got[i].s) : got[i].s;
                 EXPECT_EQ(arrived, oracle_form(c, t.rows[n][i])) << "Oracle holds, row " << n << ", " << c.name;
                 ++values_compared;

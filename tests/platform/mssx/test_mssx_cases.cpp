@@ -189,6 +189,7 @@ TEST_F(MssxCases, TopCounts) { run_file("top_forms.sql"); }
 TEST_F(MssxCases, VariablesCutTextAsSqlServerDoes) { run_file("variable_assignment.sql"); }
 TEST_F(MssxCases, DynamicSqlWithParameters) { run_file("dynamic_sql.sql"); }
 TEST_F(MssxCases, FromListsAndSetOperations) { run_file("query_forms.sql"); }
+TEST_F(MssxCases, HierarchyidInSqlServersBinaryForm) { run_file("hierarchyid.sql"); }
 
 // One script with every construct the server accepts, loaded by the client as a user loads it (no statement
 // refused); what each table holds is compared with what SQL Server stores for it.

@@ -122,3 +122,47 @@ TEST_F(MssxOldFiles, AnOldFileWithKeysEqualWithoutTrailingBlanksIsRefusedAndLeft
         << out.errors.front().what();
     EXPECT_GT(old_style_objects(file), 0);
 }
+
+TEST_F(MssxOldFiles, HierarchyidTextOfAnOldFileIsMovedToTheBinaryFormOnOpen)
+{
+    auto errors = server.run_script(
+        "CREATE DATABASE hids\nGO\nUSE hids\n"
+        "CREATE TABLE h (node hierarchyid NOT NULL PRIMARY KEY, k int NULL, "
+        "lvl AS node.GetLevel())\n"
+        "INSERT INTO h (node, k) VALUES ('/', 1), ('/1/', 2), ('/1/3/', 3), ('/2/', 4)\n");
+    ASSERT_TRUE(errors.empty()) << errors.front().what();
+    std::string file = mssx_server(server.dir).database_file("hids");
+    // an older build kept the text in a TEXT column, and a file had no version
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    mssx_register_expression_functions(db);
+    int64_t version = raw_count(db, "PRAGMA schema_version");
+    raw_exec(db,
+             "PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = replace(sql, 'BLOB', 'TEXT') WHERE "
+             "name = 'dbo.h'; PRAGMA schema_version = " +
+                 std::to_string(version + 1) + "; PRAGMA writable_schema = OFF;");
+    sqlite3_close(db);
+    ASSERT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    mssx_register_expression_functions(db);
+    raw_exec(db,
+             "UPDATE \"dbo.h\" SET node = CASE k WHEN 1 THEN '/' WHEN 2 THEN '/1/' WHEN 3 THEN '/1/3/' ELSE "
+             "'/2/' END; INSERT INTO \"dbo.h\"(node, k) VALUES ('bad', 5); PRAGMA user_version = 0;");
+    EXPECT_EQ(raw_count(db, "SELECT COUNT(*) FROM \"dbo.h\" WHERE typeof(node) = 'text'"), 5);
+    sqlite3_close(db);
+
+    mssx_result r = server.query("hids", "SELECT k, node, lvl FROM h WHERE k < 5 ORDER BY node");
+    ASSERT_EQ(r.rows.size(), 4u);
+    const char* expected[][3] = {{"1", "", "0"}, {"2", "58", "1"}, {"3", "5BC0", "2"}, {"4", "68", "1"}};
+    for (size_t i = 0; i < 4; ++i)
+        for (size_t c = 0; c < 3; ++c) EXPECT_EQ(mssx_cell(r, i, c), expected[i][c]) << i << "," << c;
+    EXPECT_EQ(integrity(file), "ok");
+    // text that was no hierarchyid stays, refused where it is used as before
+    auto bad = server.run_script("SELECT node.GetLevel() FROM h WHERE k = 5", "hids");
+    ASSERT_FALSE(bad.empty());
+    EXPECT_EQ(bad.front().number, 6522);
+    // the values were moved once and the file is marked so
+    ASSERT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    EXPECT_EQ(raw_count(db, "SELECT COUNT(*) FROM \"dbo.h\" WHERE typeof(node) = 'blob'"), 4);
+    EXPECT_EQ(raw_count(db, "PRAGMA user_version"), 1);
+    sqlite3_close(db);
+}

@@ -23,7 +23,7 @@ protected:
         ASSERT_TRUE(errors.empty()) << errors.front().what();
         errors = server_->run_script(
             "CREATE TABLE t(a int, b int, v varchar(2), n varbinary(4), d date)\nGO\n"
-            "CREATE TABLE h(p hierarchyid)\nGO\nINSERT INTO h VALUES('bad')\nGO\n",
+            "CREATE TABLE h(p hierarchyid)\nGO\n",
             "msgs");
         ASSERT_TRUE(errors.empty()) << errors.front().what();
     }
@@ -105,10 +105,14 @@ TEST_F(MssxValueMessages, FunctionsRefuseWithTheirOwnTexts)
         {"SELECT 1 WHERE 'a' LIKE 'a' ESCAPE 'xy'", 506, 16,
          "The invalid escape character \"xy\" was specified in a LIKE predicate."},
         {"SELECT REPLICATE('abc', 1000000000)", 1101, 16, "The value is too long for the server to hold."},
-        {"SELECT p.GetLevel() FROM h", 6522, 16,
+        {"INSERT INTO h VALUES('bad')", 6522, 16,
          "A .NET Framework error occurred during execution of user-defined routine or aggregate \"hierarchyid\": "
          "HierarchyIdException: 24001: SqlHierarchyId.Parse failed because the input string 'bad' is not a valid "
          "string representation of a SqlHierarchyId node."},
+        {"INSERT INTO h VALUES(0x00)", 6522, 16,
+         "A .NET Framework error occurred during execution of user-defined routine or aggregate \"hierarchyid\": "
+         "HierarchyIdException: 24000: SqlHierarchyId operation failed because HierarchyId object was constructed "
+         "from an invalid binary string."},
         {"SELECT CAST(1 AS decimal(5,2)) / CAST(0 AS decimal(5,2))", 8134, 16, "Divide by zero error encountered."},
         {"SELECT CAST(1e308 AS float) * 10", 8115, 16,
          "Arithmetic overflow error converting expression to data type float."},

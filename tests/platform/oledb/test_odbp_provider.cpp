@@ -210,7 +210,7 @@ INSERT INTO Lines VALUES (1, 3)
             b[i].obValue = off + 16;
             b[i].dwPart = DBPART_VALUE | DBPART_LENGTH | DBPART_STATUS;
             b[i].cbMaxLen = width;
-            b[i].wType = info[i].wType == DBTYPE_BYTES ? DBTYPE_BYTES : DBTYPE_WSTR;
+            b[i].wType = info[i].wType == DBTYPE_BYTES || info[i].wType == DBTYPE_UDT ? DBTYPE_BYTES : DBTYPE_WSTR;
             off += width + 16;
             if (cols_out) cols_out->push_back(info[i]);
         }
@@ -1009,6 +1009,31 @@ TEST_P(ProviderRoutes, CommandsReturnTextAndBytesWithNullAndTruncation)
     EXPECT_EQ(small[0][1].text, L"Kä");
     EXPECT_EQ(small[0][1].length, 4 * sizeof(WCHAR));
     EXPECT_EQ(small[0][0].status, DBSTATUS_S_OK);
+}
+
+// A hierarchyid is described as bytes of at most 892 and read as SQL Server's binary form of it.
+TEST_F(Provider, HierarchyidIsReadAsSqlServersBytes)
+{
+    auto errors = server->run_script(
+        "CREATE DATABASE Tree\nGO\nUSE Tree\nCREATE TABLE t (k int NOT NULL, node "
+        "hierarchyid NULL)\nINSERT INTO t VALUES (1, '/1/3/'), (2, '/'), (3, NULL)\n");
+    ASSERT_TRUE(errors.empty()) << errors.front().what();
+    com_ptr<IDBInitialize> d;
+    ASSERT_EQ(native(&d.p, L"sa", L"secret", L"Tree"), S_OK);
+    com_ptr<IOpenRowset> s;
+    session(d.p, &s.p);
+    com_ptr<IRowset> rs;
+    ASSERT_EQ(execute(s.p, L"SELECT k, node FROM t ORDER BY k", &rs.p), S_OK);
+    std::vector<DBCOLUMNINFO> cols;
+    auto rows = read(rs.p, 64, &cols);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(cols[1].wType, DBTYPE_UDT);
+    EXPECT_EQ(cols[1].ulColumnSize, 892u);
+    EXPECT_EQ(rows[0][1].bytes, std::string("\x5B\xC0", 2));
+    EXPECT_EQ(rows[0][1].length, 2u);
+    EXPECT_EQ(rows[1][1].status, DBSTATUS_S_OK);
+    EXPECT_EQ(rows[1][1].length, 0u);
+    EXPECT_EQ(rows[2][1].status, DBSTATUS_S_ISNULL);
 }
 
 TEST_P(ProviderRoutes, OpenRowsetByNameAndMissingTables)

@@ -442,6 +442,28 @@ TEST_F(TdsOdbc, LegacyLobColumnsReadByATds71Client)
     EXPECT_EQ(rows[0][3], "cafe");
 }
 
+// A hierarchyid travels as varbinary holding SQL Server's binary form, to
+// clients of both ages; its text comes from ToString().
+TEST_F(TdsOdbc, HierarchyidArrivesAsSqlServersBytes)
+{
+    tds_odbc_client setup;
+    ASSERT_TRUE(setup.connect(e.port, "sa", "Secret#1", "conv")) << setup.error_text();
+    ASSERT_TRUE(setup.exec("CREATE TABLE tree (node hierarchyid NOT NULL PRIMARY KEY)")) << setup.error_text();
+    ASSERT_TRUE(setup.exec("INSERT INTO tree VALUES ('/1/3/'), ('/1/'), ('/'), ('/1/-2.18/')")) << setup.error_text();
+    for (const char* version : {"7.4", "7.1"}) {
+        tds_odbc_client c;
+        ASSERT_TRUE(c.connect(e.port, "sa", "Secret#1", "conv", version)) << c.error_text();
+        ASSERT_TRUE(c.exec("SELECT node, node.ToString() FROM tree ORDER BY node")) << c.error_text();
+        auto rows = c.rows();
+        ASSERT_EQ(rows.size(), 4u) << version;
+        const char* expected[][2] = {{"", "/"}, {"58", "/1/"}, {"59fb0540", "/1/-2.18/"}, {"5bc0", "/1/3/"}};
+        for (size_t i = 0; i < 4; ++i) {
+            EXPECT_EQ(rows[i][0], expected[i][0]) << version << ", row " << i;
+            EXPECT_EQ(rows[i][1], expected[i][1]) << version << ", row " << i;
+        }
+    }
+}
+
 // RAISERROR of severity 20 or more ends the session: the client gets the error, then finds the
 // connection closed; below 20 the session goes on. Other clients are served as before.
 TEST_F(TdsOdbc, AFatalErrorIsSentAndThenTheConnectionIsClosed)
