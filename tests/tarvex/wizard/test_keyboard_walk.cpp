@@ -79,65 +79,105 @@ std::vector<std::wstring> list_items(HWND dialog, int id)
     return out;
 }
 
-} // namespace
+// The servers filled and the mapping folder set before the pages exist; the folder is reset at the end.
+struct walk_data {
+    explicit walk_data(wizard_env& env)
+    {
+        const char* root = std::getenv("TVX_TEST_DATA");
+        env.servers.create_database("gadgets");
+        env.servers.load_file("gadgets", std::string(root ? root : "tests/data") + "/tarvex/gadgets.sql");
+        env.servers.create_user("scott", "tiger");
+        mapping_type_files::set_folder(std::string(root ? root : "tests/data") + "/../../common");
+    }
+    ~walk_data() { mapping_type_files::set_folder(""); }
+    walk_data(const walk_data&) = delete;
+    walk_data& operator=(const walk_data&) = delete;
+};
 
-TEST_F(KeyboardWalk, EveryPageFromWelcomeToFinishWithTheKeyboardOnly)
-{
-    wizard_env env(true);
-    const char* root = std::getenv("TVX_TEST_DATA");
-    env.servers.create_database("gadgets");
-    env.servers.load_file("gadgets", std::string(root ? root : "tests/data") + "/tarvex/gadgets.sql");
-    env.servers.create_user("scott", "tiger");
-    mapping_type_files::set_folder(std::string(root ? root : "tests/data") + "/../../common");
-    struct folder_reset {
-        ~folder_reset() { mapping_type_files::set_folder(""); }
-    } reset_folder;
+// One walk through the wizard; each step goes on from the page the one before left.
+class keyboard_walk {
+public:
+    keyboard_walk()
+    {
+        on_dialog[101] = [](HWND h) { ui_pump_until([h] { return !IsWindowVisible(h); }, 60000); };
+        welcome.set_profile_ext(L"tvx");
+        tables.SetHeaderTitle(L"Step 4 of 5");
+        tables.SetHeaderSubTitle(L"Select tables to convert");
+        finish.set_profile_ext(L"tvx");
+    }
 
+    void start();
+    void walk_welcome();
+    void walk_sql_server_page();
+    void walk_oracle_page();
+    void walk_database_page();
+    void add_table_and_query();
+    void open_type_mapping();
+    void back_and_next_keep_the_choice();
+    void convert_and_finish();
+
+private:
     // Modal loops are served by what the test expects of each dialog, by its template.
-    std::map<int, std::function<void(HWND)>> on_dialog;
-    on_dialog[101] = [](HWND h) { ui_pump_until([h] { return !IsWindowVisible(h); }, 60000); };
-    auto expect_modal = [&on_dialog] {
-        ui_automation::queue_modal([&on_dialog](HWND h) {
+    void expect_modal()
+    {
+        ui_automation::queue_modal([this](HWND h) {
             const auto it = on_dialog.find(GetDlgCtrlID(h));
             if (it != on_dialog.end()) it->second(h);
         });
-    };
+    }
+    bool on_page(wizard_page_base& page);
 
+    wizard_env env{true};
+    walk_data data{env};
+    std::map<int, std::function<void(HWND)>> on_dialog;
     welcome_page welcome;
-    welcome.set_profile_ext(L"tvx");
     mssql_settings_page mss;
     oracle_settings_page ora;
     sel_file_page db;
     tvx_sel_tables_page tables;
-    tables.SetHeaderTitle(L"Step 4 of 5");
-    tables.SetHeaderSubTitle(L"Select tables to convert");
     progress_page progress;
-    finish_page finish(L"Wizard has migrated your MS SQL database to\nOracle server successfully.",
-                       L"There were some errors while converting the database.");
-    finish.set_profile_ext(L"tvx");
-    env.show({&welcome, &mss, &ora, &db, &tables, &progress, &finish});
-    const HWND sheet = env.shell().m_hWnd;
-    ASSERT_TRUE(keyboard_in(sheet));
-    // A page is ready for the keyboard once it is on screen with the buttons it posts.
-    auto on_page = [&](wizard_page_base& page) {
-        const DWORD buttons = page.wizard_buttons();
-        return env.pump_until([&] { return env.active_page() == page.m_hWnd; }, 60000) &&
-               env.pump_until(
-                   [&] {
-                       return QApplication::focusWidget() != nullptr &&
-                              is_enabled(sheet, ID_WIZBACK) == ((buttons & PSWIZB_BACK) != 0) &&
-                              (is_enabled(sheet, ID_WIZNEXT) || is_enabled(sheet, ID_WIZFINISH)) ==
-                                  ((buttons & (PSWIZB_NEXT | PSWIZB_FINISH)) != 0);
-                   },
-                   10000);
-    };
+    finish_page finish{L"Wizard has migrated your MS SQL database to\nOracle server successfully.",
+                       L"There were some errors while converting the database."};
+    HWND sheet = nullptr;
+    const std::vector<std::wstring> chosen{L"[dbo].[Gadgets]", L"Expensive"};
+    bool query_seen = false;
+    bool mapping_seen = false;
+    bool edit_seen = false;
+};
 
-    // Welcome: the focus on its one field; Enter presses the default Next.
+void keyboard_walk::start()
+{
+    env.show({&welcome, &mss, &ora, &db, &tables, &progress, &finish});
+    sheet = env.shell().m_hWnd;
+    ASSERT_TRUE(keyboard_in(sheet));
+}
+
+// A page is ready for the keyboard once it is on screen with the buttons it posts.
+bool keyboard_walk::on_page(wizard_page_base& page)
+{
+    const DWORD buttons = page.wizard_buttons();
+    return env.pump_until([&] { return env.active_page() == page.m_hWnd; }, 60000) &&
+           env.pump_until(
+               [&] {
+                   return QApplication::focusWidget() != nullptr &&
+                          is_enabled(sheet, ID_WIZBACK) == ((buttons & PSWIZB_BACK) != 0) &&
+                          (is_enabled(sheet, ID_WIZNEXT) || is_enabled(sheet, ID_WIZFINISH)) ==
+                              ((buttons & (PSWIZB_NEXT | PSWIZB_FINISH)) != 0);
+               },
+               10000);
+}
+
+// Welcome: the focus on its one field; Enter presses the default Next.
+void keyboard_walk::walk_welcome()
+{
     ASSERT_TRUE(on_page(welcome));
     EXPECT_EQ(focus_owner(welcome), 1115);
     key(Qt::Key_Return);
+}
 
-    // SQL Server: the server field first; the access keys of labels and buttons.
+// SQL Server: the server field first; the access keys of labels and buttons.
+void keyboard_walk::walk_sql_server_page()
+{
     ASSERT_TRUE(on_page(mss));
     EXPECT_EQ(focus_owner(mss), 1014);
     type(("file:" + env.servers.mss_dir()).c_str());
@@ -171,15 +211,18 @@ TEST_F(KeyboardWalk, EveryPageFromWelcomeToFinishWithTheKeyboardOnly)
     EXPECT_TRUE(is_checked(mss, 1329));
     expect_modal(); // the connection's wait animation
     key(Qt::Key_Return);
+}
 
-    // Oracle: Escape asks, and No keeps the wizard.
+// Oracle: Escape asks, and No keeps the wizard.
+void keyboard_walk::walk_oracle_page()
+{
     ASSERT_TRUE(on_page(ora)) << "page " << GetDlgCtrlID(env.active_page()) << " focus "
                               << (QApplication::focusWidget() ? 1 : 0) << " back " << is_enabled(sheet, ID_WIZBACK)
                               << " boxes " << env.boxes().size()
                               << (env.boxes().empty() ? std::string() : to_ansi(env.boxes().back()));
     EXPECT_EQ(focus_owner(ora), 1003);
     key(Qt::Key_Escape);
-    auto boxes = env.boxes();
+    const auto boxes = env.boxes();
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.back(), L"Are you sure you want to exit the wizard?");
     EXPECT_EQ(env.active_page(), ora.m_hWnd);
@@ -193,8 +236,11 @@ TEST_F(KeyboardWalk, EveryPageFromWelcomeToFinishWithTheKeyboardOnly)
     type("tiger");
     expect_modal();
     key(Qt::Key_Return);
+}
 
-    // Database and options.
+// Database and options.
+void keyboard_walk::walk_database_page()
+{
     ASSERT_TRUE(on_page(db));
     EXPECT_EQ(focus_owner(db), 1302);
     type("gadgets");
@@ -208,8 +254,11 @@ TEST_F(KeyboardWalk, EveryPageFromWelcomeToFinishWithTheKeyboardOnly)
     EXPECT_TRUE(is_checked(db, 1329)) << "overwrite";
     EXPECT_FALSE(is_checked(db, 1330));
     key(Qt::Key_Return);
+}
 
-    // Tables: a table added, a query typed and tested, the editors opened by Enter.
+// Tables: a table added, a query typed and tested, the editors opened by Enter.
+void keyboard_walk::add_table_and_query()
+{
     ASSERT_TRUE(on_page(tables));
     EXPECT_EQ(focus_owner(tables), tvx_sel_tables_page::IDC_AVAILABLE);
     const auto available = list_items(tables, tvx_sel_tables_page::IDC_AVAILABLE);
@@ -220,8 +269,7 @@ TEST_F(KeyboardWalk, EveryPageFromWelcomeToFinishWithTheKeyboardOnly)
     key(Qt::Key_Return); // Enter on an available table adds it, as a double click does
     EXPECT_EQ(list_items(tables, tvx_sel_tables_page::IDC_SELECTED), std::vector<std::wstring>{L"[dbo].[Gadgets]"});
 
-    bool query_seen = false;
-    on_dialog[128] = [&](HWND dlg) {
+    on_dialog[128] = [this](HWND dlg) {
         query_seen = true;
         ASSERT_TRUE(keyboard_in(dlg));
         EXPECT_EQ(focus_owner(dlg), 1019);
@@ -243,15 +291,16 @@ TEST_F(KeyboardWalk, EveryPageFromWelcomeToFinishWithTheKeyboardOnly)
     key(Qt::Key_Space);
     EXPECT_TRUE(query_seen);
     ASSERT_TRUE(keyboard_in(sheet, false));
-    boxes = env.boxes();
+    const auto boxes = env.boxes();
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.back(), L"The query is correct.");
-    const std::vector<std::wstring> chosen{L"[dbo].[Gadgets]", L"Expensive"};
     EXPECT_EQ(list_items(tables, tvx_sel_tables_page::IDC_SELECTED), chosen);
+}
 
-    // Enter on a selected table opens its type mapping; Escape closes it.
-    bool mapping_seen = false;
-    on_dialog[135] = [&](HWND dlg) {
+// Enter on a selected table opens its type mapping; Escape closes it.
+void keyboard_walk::open_type_mapping()
+{
+    on_dialog[135] = [this](HWND dlg) {
         mapping_seen = true;
         ASSERT_TRUE(keyboard_in(dlg));
         key(Qt::Key_Escape);
@@ -264,15 +313,17 @@ TEST_F(KeyboardWalk, EveryPageFromWelcomeToFinishWithTheKeyboardOnly)
     EXPECT_TRUE(mapping_seen) << "cursel " << SendDlgItemMessageW(tables, 1318, LB_GETCURSEL) << " boxes "
                               << env.boxes().size() << " pending " << ui_automation::pending_modals();
     ASSERT_TRUE(keyboard_in(sheet, false));
+}
 
-    // Back and Next again: the selection and the query's text are kept.
+// Back and Next again: the selection and the query's text are kept.
+void keyboard_walk::back_and_next_keep_the_choice()
+{
     alt(Qt::Key_B);
     ASSERT_TRUE(on_page(db));
     key(Qt::Key_Return);
     ASSERT_TRUE(on_page(tables));
     EXPECT_EQ(list_items(tables, tvx_sel_tables_page::IDC_SELECTED), chosen);
-    bool edit_seen = false;
-    on_dialog[128] = [&](HWND dlg) {
+    on_dialog[128] = [this](HWND dlg) {
         edit_seen = true;
         EXPECT_EQ(item_text(dlg, 1019), L"Expensive");
         EXPECT_EQ(item_text(dlg, 1020), L"SELECT Name, Price FROM Gadgets\r\nWHERE Price > 100");
@@ -285,8 +336,11 @@ TEST_F(KeyboardWalk, EveryPageFromWelcomeToFinishWithTheKeyboardOnly)
     key(Qt::Key_Return); // the query's own editor
     EXPECT_TRUE(edit_seen);
     ASSERT_TRUE(keyboard_in(sheet, false));
+}
 
-    // Next (by its access key: Enter in the list opens the editor) runs the conversion.
+// Next (by its access key: Enter in the list opens the editor) runs the conversion.
+void keyboard_walk::convert_and_finish()
+{
     alt(Qt::Key_N);
     ASSERT_TRUE(on_page(finish));
     ASSERT_TRUE(env.pump_until([&] { return is_enabled(sheet, ID_WIZFINISH); }));
@@ -298,4 +352,21 @@ TEST_F(KeyboardWalk, EveryPageFromWelcomeToFinishWithTheKeyboardOnly)
                      "\"SCOTT\".\"Expensive\"");
     ui_automation::end(); // handlers left for loops that ended before they ran
     ui_automation::begin();
+}
+
+} // namespace
+
+// The walk lives in the test body, so its windows are gone before the fixture's checks run.
+TEST_F(KeyboardWalk, EveryPageFromWelcomeToFinishWithTheKeyboardOnly)
+{
+    keyboard_walk walk;
+    ASSERT_NO_FATAL_FAILURE(walk.start());
+    ASSERT_NO_FATAL_FAILURE(walk.walk_welcome());
+    ASSERT_NO_FATAL_FAILURE(walk.walk_sql_server_page());
+    ASSERT_NO_FATAL_FAILURE(walk.walk_oracle_page());
+    ASSERT_NO_FATAL_FAILURE(walk.walk_database_page());
+    ASSERT_NO_FATAL_FAILURE(walk.add_table_and_query());
+    ASSERT_NO_FATAL_FAILURE(walk.open_type_mapping());
+    ASSERT_NO_FATAL_FAILURE(walk.back_and_next_keep_the_choice());
+    ASSERT_NO_FATAL_FAILURE(walk.convert_and_finish());
 }
