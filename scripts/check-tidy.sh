@@ -23,9 +23,12 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 export tidy build out
 export filter="^$root/($own)/"
+# In a test program the analyzer walks every path through every expanded assertion macro: it costs
+# nine tenths of the time there, so the test programs get the other checks only.
 printf '%s\0' "${files[@]}" | xargs -0 -n 1 -P "${TIDY_JOBS:-$(nproc)}" sh -c '
   log="$out/$(printf %s "$1" | tr / _).log"
-  "$tidy" -p "$build" --quiet --use-color=false --header-filter="$filter" "$1" >"$log" 2>&1 ||
+  case "$1" in tests/*/test_*.cpp) set -- "$1" "--checks=-clang-analyzer-*" ;; esac
+  "$tidy" -p "$build" --quiet --use-color=false --header-filter="$filter" "$@" >"$log" 2>&1 ||
     echo "$1" >>"$out/failed"
 ' tidy-one
 
