@@ -363,7 +363,7 @@ sword OCIServerAttach(OCIServer* srvhp, OCIError* err, const OraText* dblink, sb
     routed* srv = as_routed(srvhp, OCI_HTYPE_SERVER);
     if (!srv) return OCI_INVALID_HANDLE;
     std::u16string ds(dblink && dblink_len > 0 ? static_cast<size_t>(dblink_len) / 2 : 0, u'\0');
-    if (!ds.empty()) std::memcpy(ds.data(), dblink, ds.size() * 2);
+    if (dblink && !ds.empty()) std::memcpy(ds.data(), dblink, ds.size() * 2);
     // Without a client library the embedded Oracle answers, as a client
     // with nothing listening would. Neither program gets here then: the
     // engine reports the missing client first.

@@ -61,6 +61,7 @@ icu::Collator* thread_collator()
         }
         generation = current;
     }
+    // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDelete): the analyzer ends the thread_local's life here
     return collator.get();
 }
 

@@ -311,7 +311,7 @@ std::optional<registry_value> value_from_bytes(DWORD type, const BYTE* data, DWO
     if (!data && size != 0) return std::nullopt;
     if (wide_form) {
         std::wstring w(size / sizeof(wchar_t), L'\0');
-        if (!w.empty()) std::memcpy(w.data(), data, w.size() * sizeof(wchar_t));
+        if (data && !w.empty()) std::memcpy(w.data(), data, w.size() * sizeof(wchar_t));
         v.text = w.substr(0, std::wcslen(w.c_str())); // up to the NUL, within the size
     } else {
         std::string a(reinterpret_cast<const char*>(data), size);

@@ -134,7 +134,7 @@ fake_error* post_error(std::vector<record_spec> records)
     SetErrorInfo(0, static_cast<IErrorInfo*>(e));
     // The thread's reference is the only one left; callers AddRef to inspect.
     e->Release();
-    return e;
+    return e; // NOLINT(clang-analyzer-cplusplus.NewDelete): SetErrorInfo holds a reference
 }
 
 } // namespace

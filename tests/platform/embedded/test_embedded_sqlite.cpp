@@ -93,6 +93,7 @@ TEST(EmbeddedSqlite, StatementOwnershipMoves)
     sqlite_stmt a = db.prepare("SELECT 1");
     sqlite3_stmt* raw = a.get();
     sqlite_stmt b = std::move(a);
+    // NOLINTNEXTLINE(bugprone-use-after-move,clang-analyzer-cplusplus.Move): the moved-from state is tested
     EXPECT_EQ(a.get(), nullptr);
     EXPECT_EQ(b.get(), raw);
     sqlite3_stmt* taken = b.release();

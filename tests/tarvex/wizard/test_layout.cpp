@@ -18,6 +18,7 @@
 #include <QTextDocument>
 #include <QTreeWidget>
 
+#include <cmath>
 #include <set>
 #include <sstream>
 
@@ -191,7 +192,7 @@ void tour_at(double scale)
     if (font.pointSizeF() > 0)
         font.setPointSizeF(font.pointSizeF() * scale);
     else
-        font.setPixelSize(static_cast<int>(font.pixelSize() * scale + 0.5));
+        font.setPixelSize(static_cast<int>(std::lround(font.pixelSize() * scale)));
     QApplication::setFont(font);
     const std::string size = " at " + std::to_string(QFontInfo(font).pixelSize()) + " px";
     std::set<QSize, bool (*)(const QSize&, const QSize&)> sheet_sizes([](const QSize& a, const QSize& b) {

@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -237,7 +238,7 @@ void walk_at(double scale, const std::string& suffix)
     if (font.pointSizeF() > 0)
         font.setPointSizeF(font.pointSizeF() * scale);
     else
-        font.setPixelSize(static_cast<int>(font.pixelSize() * scale + 0.5));
+        font.setPixelSize(static_cast<int>(std::lround(font.pixelSize() * scale)));
     QApplication::setFont(font);
     const std::map<std::string, std::string> topics = {
         {"welcome", "welcome.html"},           {"sql_server", "sql_server.html"}, {"oracle", "oracle.html"},

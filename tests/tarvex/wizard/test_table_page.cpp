@@ -130,6 +130,7 @@ TEST_F(TablePage, TheQueryDialogRefusesWhatCannotBeAQueryAndKeepsTheInput)
                                L"The query must start with SELECT.",
                                L"The query must start with SELECT.",
                                L"Query is empty!",
+                               // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one message on two lines
                                L"The server refused the query:\n\nInvalid object name 'NoSuchTable'.\n\n"
                                L"Correct the query and test it again.",
                                L"The query is correct.",

@@ -15,7 +15,7 @@ namespace {
 std::u16string mapped_data_source(const OraText* ds, sb4 bytes)
 {
     std::u16string text(ds && bytes > 0 ? static_cast<size_t>(bytes) / 2 : 0, u'\0');
-    if (!text.empty()) std::memcpy(text.data(), ds, text.size() * 2);
+    if (ds && !text.empty()) std::memcpy(text.data(), ds, text.size() * 2);
     const char* dir = std::getenv("TVX_OCI_TEST_DIR");
     if (!dir || !*dir || text.rfind(u"//", 0) != 0 || text.rfind(u"//file:", 0) == 0)
         return text; // answered as the embedded Oracle answers it
@@ -178,7 +178,7 @@ sword OCIStmtPrepare(OCIStmt* stmtp, OCIError* err, const OraText* stmt, ub4 stm
     if (standin_tracing()) {
         // The text after the fields, on one line.
         std::u16string text(stmt ? stmt_len / 2 : 0, u'\0');
-        if (!text.empty()) std::memcpy(text.data(), stmt, text.size() * 2);
+        if (stmt && !text.empty()) std::memcpy(text.data(), stmt, text.size() * 2);
         std::string sql;
         for (char16_t ch : text) sql += ch == u'\n' || ch == u'\t' || ch == u'\r' ? ' ' : ch < 0x80 ? char(ch) : '?';
         standin_record("OCIStmtPrepare", standin_trip::none, rc, fields(kv("stmt", stmtp)) + "\t" + sql);
