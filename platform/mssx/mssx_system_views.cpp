@@ -209,7 +209,7 @@ void system_view_filler::column_info(const std::string& schema, const std::strin
         .bind(7, std::string(nullable ? "YES" : "NO"))
         .bind(8, t.name);
     if (t.is_string() || t.is_binary())
-        ins_icol_.bind(9, t.length < 0 ? int64_t(-1) : t.length * (t.is_nchar() && t.name != "xml" ? 1 : 1));
+        ins_icol_.bind(9, t.length < 0 ? int64_t(-1) : int64_t(t.length)); // characters, for n types too
     if (t.is_integer() || t.is_exact_decimal() || t.is_float()) {
         int p = t.name == "int"        ? 10
                 : t.name == "bigint"   ? 19

@@ -157,7 +157,7 @@ tds_column_format tds_format_of(const mssx_type& t, uint32_t version)
     else if (n == "smallint")
         set(tds_kind::integer, tds::k_int_n_type, 2);
     else if (n == "int" || n == "ole_ui2")
-        set(tds_kind::integer, tds::k_int_n_type, n == "int" ? 4 : 4);
+        set(tds_kind::integer, tds::k_int_n_type, 4);
     else if (n == "bigint" || n == "ole_ui4" || n == "ole_ui8")
         set(tds_kind::integer, tds::k_int_n_type, 8);
     else if (n == "decimal" || n == "numeric") {
