@@ -84,8 +84,13 @@ void fn_hid_from_old(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
         auto path = mssx_hid_parse(arg_text(argv[0]));
-        auto bytes = path ? mssx_hid_encode(*path) : std::nullopt;
-        if (bytes) return sqlite3_result_blob(ctx, bytes->data(), static_cast<int>(bytes->size()), SQLITE_TRANSIENT);
+        if (path) {
+            if (auto bytes = mssx_hid_encode(*path)) {
+                const std::string& b = *bytes;
+                sqlite3_result_blob(ctx, b.data(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+                return;
+            }
+        }
     }
     sqlite3_result_value(ctx, argv[0]);
 }

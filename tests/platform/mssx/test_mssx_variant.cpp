@@ -87,7 +87,7 @@ TEST(MssxVariant, ComparesByFamilyThenByValue)
         {"text in order", v("nchar", {"3"}, std::string("abd")), v("varchar", {"3"}, std::string("ABC")), 1},
         {"text above bytes", v("varchar", {"1"}, std::string("a")), v("varbinary", {"1"}, mssx_blob{"\xFF"}), 1},
         {"bytes in order", v("varbinary", {"2"}, mssx_blob{"\x01\x02"}), v("binary", {"2"}, mssx_blob{"\x01\x03"}), -1},
-        {"bytes above a uniqueidentifier", v("varbinary", {"1"}, mssx_blob{"\x00"}),
+        {"bytes above a uniqueidentifier", v("varbinary", {"1"}, mssx_blob{std::string(1, '\0')}),
          v("uniqueidentifier", {}, std::string("FFFFFFFF-FFFF-FFFF-FFFF-FFFFFFFFFFFF")), 1},
         {"uniqueidentifier: the last group counts most",
          v("uniqueidentifier", {}, std::string("FFFFFFFF-FFFF-FFFF-FFFF-000000000000")),
