@@ -36,7 +36,11 @@ struct mssx_connection::impl {
     std::set<std::string> char_columns;             // lower-case names of text columns
     std::map<std::string, mssx_type> column_types;  // lower-case column name: its type in the first table that has it
     bool char_columns_valid = false;
-    std::string system_views_key;                    // the catalog state the system views were last built from
+    std::string system_views_key; // the catalog state the system views were last built from
+    // SCHEMA_NAME's answers, read once from the views built under `schema_names_key`: a catalog query calls
+    // it for every row it scans
+    std::map<int64_t, std::string> schema_names;
+    std::string schema_names_key;
     uint64_t loop_limit = k_mssx_default_loop_limit; // WHILE iterations a batch may run
     std::string data_dir;                            // where BULK INSERT finds relative data files
     bool closed = false;                             // ended by a fatal error

@@ -97,14 +97,26 @@ void fn_schema_name(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         sqlite3_result_text(ctx, "dbo", 3, SQLITE_STATIC);
         return;
     }
-    auto st = conn_of(ctx)->state().db.prepare("SELECT name FROM temp.\"sys.schemas\" WHERE schema_id=?1");
-    st.bind(1, static_cast<int64_t>(sqlite3_value_int64(argv[0])));
-    if (!st.step()) {
-        sqlite3_result_null(ctx);
+    auto& state = conn_of(ctx)->state();
+    const int64_t id = sqlite3_value_int64(argv[0]);
+    if (state.system_views_key.empty()) {
+        // views not built by this connection: read them as they are
+        auto st = state.db.prepare("SELECT name FROM temp.\"sys.schemas\" WHERE schema_id=?1");
+        st.bind(1, id);
+        if (!st.step()) return sqlite3_result_null(ctx);
+        std::string s = st.text(0);
+        sqlite3_result_text(ctx, s.c_str(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
         return;
     }
-    std::string s = st.text(0);
-    sqlite3_result_text(ctx, s.c_str(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+    if (state.schema_names_key != state.system_views_key) {
+        state.schema_names.clear();
+        auto st = state.db.prepare("SELECT schema_id, name FROM temp.\"sys.schemas\"");
+        while (st.step()) state.schema_names.emplace(st.integer(0), st.text(1));
+        state.schema_names_key = state.system_views_key;
+    }
+    auto it = state.schema_names.find(id);
+    if (it == state.schema_names.end()) return sqlite3_result_null(ctx);
+    sqlite3_result_text(ctx, it->second.c_str(), static_cast<int>(it->second.size()), SQLITE_TRANSIENT);
 }
 
 void fn_db_name(sqlite3_context* ctx, int, sqlite3_value**)

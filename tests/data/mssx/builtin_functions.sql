@@ -50,3 +50,15 @@ INSERT INTO h (node) VALUES ('/2/5/')
 SELECT lvl, path FROM h
 -- expect: 2 | /2/5/
 -- expect-types: smallint | nvarchar(4000)
+
+-- case: SCHEMA_NAME answers for schemas made after the catalog views were first read
+CREATE TABLE t (a int)
+GO
+SELECT SCHEMA_NAME(schema_id) FROM sys.tables WHERE name = 't'
+GO
+CREATE SCHEMA s2
+GO
+CREATE TABLE s2.u (a int)
+GO
+SELECT SCHEMA_NAME(t.schema_id) + '.' + t.name FROM sys.tables t WHERE SCHEMA_NAME(t.schema_id) = 's2'
+-- expect: s2.u
