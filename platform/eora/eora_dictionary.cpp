@@ -121,7 +121,11 @@ void session::impl::ensure_dictionary_indexes()
         "CREATE INDEX IF NOT EXISTS _ora_constraints_qname ON _ora_constraints(ora_concat(owner, '.', table_name));"
         "CREATE INDEX IF NOT EXISTS _ora_constraints_ref ON _ora_constraints(r_owner, r_constraint_name);"
         "CREATE INDEX IF NOT EXISTS _ora_cons_columns_name ON _ora_cons_columns(owner, constraint_name);"
-        "CREATE INDEX IF NOT EXISTS _ora_cons_columns_table ON _ora_cons_columns(owner, table_name);"
+        // in key order too, so that a table's key columns are found by its name rather than by
+        // walking every constraint of the owner in name order
+        "DROP INDEX IF EXISTS _ora_cons_columns_table;"
+        "CREATE INDEX IF NOT EXISTS _ora_cons_columns_table_key ON _ora_cons_columns(owner, table_name, "
+        "constraint_name, position);"
         "CREATE INDEX IF NOT EXISTS _ora_cons_columns_qname ON _ora_cons_columns(ora_concat(owner, '.', table_name));"
         "CREATE INDEX IF NOT EXISTS _ora_indexes_table ON _ora_indexes(table_owner, table_name);"
         "CREATE INDEX IF NOT EXISTS _ora_indexes_qname ON _ora_indexes(ora_concat(table_owner, '.', table_name));"
