@@ -143,6 +143,15 @@ constexpr message_def k_messages[] = {
     {mssx_msg::xml_dtd_refused, 6359, 16,
      "Parsing XML with internal subset DTDs not allowed. Use CONVERT with style option 2 to enable limited internal "
      "subset DTD support."},
+    {mssx_msg::xml_collection_missing, 6314, 16, "Collection specified does not exist in metadata : '%s'"},
+    {mssx_msg::xml_schema_invalid, 50000, 16, "The XML schema collection's text is not an XML schema: %s"},
+    {mssx_msg::xml_not_document, 6901, 16, "XML Validation: XML instance must be a document."},
+    {mssx_msg::xml_text_not_allowed, 6909, 16,
+     "XML Validation: Text node is not allowed at this location, the type was defined with element only content or "
+     "with simple content. Location: %s"},
+    {mssx_msg::xml_declaration_not_found, 6913, 16,
+     "XML Validation: Declaration not found for element '%s'. Location: %s"},
+    {mssx_msg::xml_validation_failed, 6965, 16, "XML Validation: %s. Location: %s"},
     {mssx_msg::type_not_found, 2715, 16, "Column, parameter, or variable #1: Cannot find data type %s."},
     {mssx_msg::type_size_too_big, 131, 16,
      "The size (%s) given to the column exceeds the maximum allowed for any data type (%s)."},

@@ -97,12 +97,22 @@ constexpr fault_message k_fault_messages[] = {
     mssx_raise(mssx_msg::xml_parse_failed, {line, col, f.text});
 }
 
+xmlParserInputPtr load_nothing(const char*, const char*, xmlParserCtxtPtr) { return nullptr; }
+
 } // namespace
+
+void mssx_xml_library_ready()
+{
+    static std::once_flag init;
+    std::call_once(init, [] {
+        xmlInitParser();
+        xmlSetExternalEntityLoader(load_nothing);
+    });
+}
 
 std::string mssx_xml_content(const std::string& text)
 {
-    static std::once_flag init;
-    std::call_once(init, [] { xmlInitParser(); });
+    mssx_xml_library_ready();
     std::string body = text;
     std::string kept = text;
     // SQL Server takes a declaration at the very start and does not keep it; blanks in its place keep the

@@ -112,3 +112,116 @@ SELECT CAST(N'<a/><?xml version="1.0"?>' AS xml)
 DECLARE @x xml = N'<a>1</a><a>2</a>'
 SELECT CAST(@x AS nvarchar(max)), CONVERT(varchar(20), @x)
 -- expect: <a>1</a><a>2</a> | <a>1</a><a>2</a>
+
+-- case: a typed column takes what its collection's schema declares
+CREATE XML SCHEMA COLLECTION dbo.doc_schema AS N'<?xml version="1.0" encoding="UTF-16"?>
+<xsd:schema xmlns:xsd="http://www.w3.org/2001/XMLSchema">
+  <xsd:element name="doc">
+    <xsd:complexType><xsd:sequence><xsd:element name="n" type="xsd:int" maxOccurs="unbounded"/></xsd:sequence></xsd:complexType>
+  </xsd:element>
+</xsd:schema>'
+GO
+CREATE TABLE x (k int NOT NULL, b xml(dbo.doc_schema) NULL)
+INSERT INTO x VALUES (1, N'<doc><n>1</n><n>2</n></doc>'), (2, NULL), (3, N'<doc><n>3</n></doc><doc><n>4</n></doc>')
+UPDATE x SET b = N'<doc><n>5</n></doc>' WHERE k = 2
+SELECT k, b FROM x ORDER BY k
+-- expect: 1 | <doc><n>1</n><n>2</n></doc>
+-- expect: 2 | <doc><n>5</n></doc>
+-- expect: 3 | <doc><n>3</n></doc><doc><n>4</n></doc>
+
+-- case: an element the collection does not declare is refused with its location
+CREATE XML SCHEMA COLLECTION dbo.doc_schema AS N'<xsd:schema xmlns:xsd="http://www.w3.org/2001/XMLSchema"><xsd:element name="doc" type="xsd:string"/></xsd:schema>'
+GO
+CREATE TABLE x (b xml(CONTENT dbo.doc_schema) NULL)
+BEGIN TRY
+    INSERT INTO x VALUES (N'<doc>a</doc><other/>')
+END TRY
+BEGIN CATCH
+    SELECT ERROR_NUMBER(), ERROR_MESSAGE()
+END CATCH
+-- expect: 6913 | XML Validation: Declaration not found for element 'other'. Location: /*:other[1]
+
+-- case: content that breaks the schema is refused, in every way it is written
+CREATE XML SCHEMA COLLECTION dbo.doc_schema AS N'<xsd:schema xmlns:xsd="http://www.w3.org/2001/XMLSchema"><xsd:element name="doc"><xsd:complexType><xsd:sequence><xsd:element name="n" type="xsd:int"/></xsd:sequence></xsd:complexType></xsd:element></xsd:schema>'
+GO
+CREATE TABLE x (k int NOT NULL, b xml(dbo.doc_schema) NULL)
+CREATE TABLE src (k int NOT NULL, t nvarchar(100) NULL)
+INSERT INTO src VALUES (1, N'<doc><n>x</n></doc>')
+DECLARE @refused int = 0
+BEGIN TRY
+    INSERT INTO x VALUES (1, N'<doc><m>1</m></doc>')
+END TRY
+BEGIN CATCH
+    IF ERROR_NUMBER() = 6965 SET @refused = @refused + 1
+END CATCH
+BEGIN TRY
+    INSERT INTO x SELECT k, t FROM src
+END TRY
+BEGIN CATCH
+    IF ERROR_NUMBER() = 6965 SET @refused = @refused + 1
+END CATCH
+INSERT INTO x VALUES (2, N'<doc><n>2</n></doc>')
+BEGIN TRY
+    UPDATE x SET b = (SELECT t FROM src) WHERE k = 2
+END TRY
+BEGIN CATCH
+    IF ERROR_NUMBER() = 6965 SET @refused = @refused + 1
+END CATCH
+SELECT @refused, COUNT(*), CAST(MAX(CAST(b AS nvarchar(100))) AS nvarchar(100)) FROM x
+-- expect: 3 | 1 | <doc><n>2</n></doc>
+
+-- case: DOCUMENT takes exactly one top-level element, CONTENT several
+CREATE XML SCHEMA COLLECTION dbo.doc_schema AS N'<xsd:schema xmlns:xsd="http://www.w3.org/2001/XMLSchema"><xsd:element name="doc" type="xsd:string"/></xsd:schema>'
+GO
+CREATE TABLE d (b xml(DOCUMENT dbo.doc_schema) NULL)
+CREATE TABLE c (b xml(CONTENT dbo.doc_schema) NULL)
+INSERT INTO c VALUES (N'<doc>1</doc><doc>2</doc>')
+INSERT INTO d VALUES (N'<doc>1</doc>')
+INSERT INTO d VALUES (N'<doc>1</doc><doc>2</doc>')
+-- expect-error: 6901
+
+-- case: text at the top of a typed value is refused
+CREATE XML SCHEMA COLLECTION dbo.doc_schema AS N'<xsd:schema xmlns:xsd="http://www.w3.org/2001/XMLSchema"><xsd:element name="doc" type="xsd:string"/></xsd:schema>'
+GO
+CREATE TABLE c (b xml(dbo.doc_schema) NULL)
+INSERT INTO c VALUES (N'loose <doc>1</doc>')
+-- expect-error: 6909
+
+-- case: a schema with a target namespace validates elements of that namespace
+CREATE XML SCHEMA COLLECTION ns_schema AS N'<xsd:schema xmlns:xsd="http://www.w3.org/2001/XMLSchema" targetNamespace="urn:t" elementFormDefault="qualified"><xsd:element name="doc" type="xsd:int"/></xsd:schema>'
+GO
+CREATE TABLE c (b xml(ns_schema) NULL)
+INSERT INTO c VALUES (N'<doc xmlns="urn:t">7</doc>')
+SELECT b FROM c
+-- expect: <doc xmlns="urn:t">7</doc>
+
+-- case: a column typed by a collection that does not exist is refused
+CREATE TABLE x (b xml(dbo.nosuch) NULL)
+-- expect-error: 6314
+
+-- case: a column added with a collection that does not exist is refused
+CREATE TABLE x (k int NULL)
+ALTER TABLE x ADD b xml(CONTENT nosuch) NULL
+-- expect-error: 6314
+
+-- case: a collection whose text is no schema is refused
+CREATE XML SCHEMA COLLECTION bad AS N'<notaschema/>'
+-- expect-error: 50000
+
+-- case: a collection whose text is not well-formed is refused
+CREATE XML SCHEMA COLLECTION bad AS N'<xsd:schema xmlns:xsd="http://www.w3.org/2001/XMLSchema">'
+-- expect-error: 9400
+
+-- case: a schema that includes another file is refused, nothing is read
+CREATE XML SCHEMA COLLECTION bad AS N'<xsd:schema xmlns:xsd="http://www.w3.org/2001/XMLSchema"><xsd:include schemaLocation="file:///etc/passwd"/></xsd:schema>'
+-- expect-error: 50000
+
+-- case: a typed column altered to xml becomes untyped
+CREATE XML SCHEMA COLLECTION dbo.doc_schema AS N'<xsd:schema xmlns:xsd="http://www.w3.org/2001/XMLSchema"><xsd:element name="doc" type="xsd:string"/></xsd:schema>'
+GO
+CREATE TABLE x (b xml(dbo.doc_schema) NULL)
+INSERT INTO x VALUES (N'<doc>1</doc>')
+ALTER TABLE x ALTER COLUMN b xml NULL
+INSERT INTO x VALUES (N'<other/>')
+SELECT COUNT(*) FROM x
+-- expect: 2
