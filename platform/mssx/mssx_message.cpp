@@ -138,6 +138,7 @@ constexpr message_def k_messages[] = {
     {mssx_msg::xml_cdata_end_in_content, 9454, 16, "XML parsing: line %s, character %s, no ']]>' in element content"},
     {mssx_msg::xml_illegal_qname_character, 9455, 16,
      "XML parsing: line %s, character %s, illegal qualified name character"},
+    {mssx_msg::xml_multiple_colons, 9456, 16, "XML parsing: line %s, character %s, multiple colons in qualified name"},
     {mssx_msg::xml_undeclared_prefix, 9459, 16, "XML parsing: line %s, character %s, undeclared prefix"},
     {mssx_msg::xml_parse_failed, 9400, 16, "XML parsing: line %s, character %s, %s"},
     {mssx_msg::xml_dtd_refused, 6359, 16,

@@ -96,6 +96,7 @@ enum class mssx_msg {
     xml_pi_syntax,
     xml_cdata_end_in_content,
     xml_illegal_qname_character,
+    xml_multiple_colons,
     xml_undeclared_prefix,
     xml_parse_failed,
     xml_dtd_refused,

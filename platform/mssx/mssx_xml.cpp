@@ -5,6 +5,7 @@
 #include <libxml/SAX2.h>
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include "platform/mssx/mssx_message.h"
@@ -32,6 +33,10 @@ void on_error(void*, xmlErrorPtr e)
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
     t_fault = parse_fault{e->code, e->line, e->int2, text};
 }
+
+struct doc_free {
+    void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
+};
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -78,6 +83,7 @@ constexpr fault_message k_fault_messages[] = {
     {XML_ERR_MISPLACED_CDATA_END, mssx_msg::xml_cdata_end_in_content},
     {XML_ERR_NAME_REQUIRED, mssx_msg::xml_illegal_qname_character},
     {XML_NS_ERR_UNDEFINED_NAMESPACE, mssx_msg::xml_undeclared_prefix},
+    {XML_NS_ERR_QNAME, mssx_msg::xml_multiple_colons},
 };
 
 [[noreturn]] void refuse(const parse_fault& f, const std::string& body)
@@ -150,8 +156,10 @@ std::string mssx_xml_content(const std::string& text)
     xmlSAXVersion(&sax, 2);
     sax.serror = on_error;
     t_fault.reset();
-    int rc =
-        xmlParseBalancedChunkMemory(nullptr, &sax, nullptr, 0, reinterpret_cast<const xmlChar*>(body.c_str()), nullptr);
+    // a document of our own: without one libxml2 leaks the namespace it makes for a name like xml:a:b
+    std::unique_ptr<xmlDoc, doc_free> doc(xmlNewDoc(BAD_CAST "1.0"));
+    int rc = xmlParseBalancedChunkMemory(doc.get(), &sax, nullptr, 0, reinterpret_cast<const xmlChar*>(body.c_str()),
+                                         nullptr);
     std::optional<parse_fault> fault = std::move(t_fault);
     t_fault.reset();
     if (!fault && rc != 0) fault = parse_fault{rc, 1, 1, "not well-formed"};

@@ -77,6 +77,10 @@ SELECT CAST('<\row>' AS xml)
 SELECT CAST('<a x="1" x="2"/>' AS xml)
 -- expect-error: 9437
 
+-- case: a name with two colons
+SELECT CAST(N'<a xml:s:b="1"/>' AS xml)
+-- expect-error: 9456
+
 -- case: an undeclared prefix
 DECLARE @x xml
 SET @x = '<p:a/>'
