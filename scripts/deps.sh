@@ -2,7 +2,7 @@
 # Installs the Debian packages the build needs, when any is missing.
 set -euo pipefail
 pkgs=(build-essential cmake ninja-build pkg-config git libgtest-dev libgmock-dev
-      libsqlite3-dev sqlite3 libicu-dev clang clang-format clang-tidy qt6-base-dev
+      libsqlite3-dev sqlite3 libicu-dev libxml2-dev clang clang-format clang-tidy qt6-base-dev
       unixodbc-dev tdsodbc freetds-bin
       xvfb fonts-dejavu-core universal-ctags)
 missing=()

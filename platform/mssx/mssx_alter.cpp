@@ -61,6 +61,7 @@ struct alter_table_applier {
             changed.push_back({st.integer(0), mssx_convert(nt, text_v, r.s.dateformat)});
         }
         d.type = nt;
+        d.xml_collection.clear(); // the new type names no XML schema collection
         d.nullable = nullable;
         if (!a.collation.empty()) d.collation = a.collation;
         auto up = db().prepare("UPDATE " + mssx_sq_ident(t.storage()) + " SET " + mssx_sq_ident(d.name) +

@@ -131,5 +131,7 @@ struct mssx_batch_runner {
 // Errors found while the batch is compiled: the batch runs none of its statements.
 bool mssx_is_syntax_error(int number);
 // A value as a variable of type `t` holds it: text and binary are cut to the variable's length without
-// a word, as CAST cuts them; other types convert as a column's would.
-mssx_value mssx_variable_value(const mssx_type& t, const mssx_value& v, const std::string& dateformat);
+// a word, as CAST cuts them; other types convert as a column's would. An xml value of type `from` xml is
+// taken as it is, not checked again.
+mssx_value mssx_variable_value(const mssx_type& t, const mssx_value& v, const std::string& dateformat,
+                               const std::optional<mssx_type>& from = std::nullopt);

@@ -31,6 +31,8 @@ CREATE TABLE IF NOT EXISTS mssx_checks(object_id INTEGER, ordinal INTEGER, name 
 CREATE TABLE IF NOT EXISTS mssx_dbts(value INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS mssx_xml_schema_collections(schema_name TEXT COLLATE NOCASE, name TEXT COLLATE NOCASE,
   definition TEXT, PRIMARY KEY(schema_name, name));
+CREATE TABLE IF NOT EXISTS mssx_xml_columns(object_id INTEGER, name TEXT COLLATE NOCASE, collection_schema TEXT,
+  collection TEXT, document INTEGER, PRIMARY KEY(object_id, name));
 CREATE INDEX IF NOT EXISTS mssx_foreign_keys_ref ON mssx_foreign_keys(ref_table COLLATE NOCASE);
 CREATE INDEX IF NOT EXISTS mssx_objects_name ON mssx_objects(name);
 )SQL";
@@ -101,8 +103,8 @@ bool mssx_catalog::dictionary_current()
     // read only: a new session does not wait for another one's write lock when there is nothing to add
     auto tables = db_.prepare(
         "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name IN "
-        "('mssx_xml_schema_collections', 'mssx_dbts')");
-    if (!tables.step() || tables.integer(0) != 2) return false;
+        "('mssx_xml_schema_collections', 'mssx_dbts', 'mssx_xml_columns')");
+    if (!tables.step() || tables.integer(0) != 3) return false;
     tables.reset();
     auto dbts = db_.prepare("SELECT COUNT(*) FROM mssx_dbts");
     if (!dbts.step() || dbts.integer(0) == 0) return false;
@@ -470,6 +472,17 @@ std::optional<mssx_table_def> mssx_catalog::read_table(const std::string& schema
         int ci = t.column_index(cc.text(0));
         if (ci >= 0) t.columns[static_cast<size_t>(ci)].computed = cc.text(1);
     }
+    auto& xc = kept("SELECT name, collection_schema, collection, document FROM mssx_xml_columns WHERE object_id=?1");
+    stmt_use use_xc{xc};
+    xc.bind(1, t.object_id);
+    while (xc.step()) {
+        int ci = t.column_index(xc.text(0));
+        if (ci < 0) continue;
+        auto& d = t.columns[static_cast<size_t>(ci)];
+        d.xml_collection_schema = xc.text(1);
+        d.xml_collection = xc.text(2);
+        d.xml_document = xc.integer(3) != 0;
+    }
     auto& ix = kept(
         "SELECT name, is_unique, is_clustered, is_primary, is_constraint, columns, filter, descending FROM "
         "mssx_indexes WHERE object_id=?1 ORDER BY ordinal");
@@ -506,7 +519,8 @@ void mssx_catalog::save_table(const mssx_table_def& t, bool is_new)
         st.step();
         id = sqlite3_last_insert_rowid(db_.get());
     }
-    for (const char* tab : {"mssx_columns", "mssx_indexes", "mssx_foreign_keys", "mssx_checks", "mssx_computed"}) {
+    for (const char* tab :
+         {"mssx_columns", "mssx_indexes", "mssx_foreign_keys", "mssx_checks", "mssx_computed", "mssx_xml_columns"}) {
         auto d = db_.prepare(std::string("DELETE FROM ") + tab + " WHERE object_id=?1");
         d.bind(1, id);
         d.step();
@@ -537,6 +551,14 @@ void mssx_catalog::save_table(const mssx_table_def& t, bool is_new)
         cc.reset();
         cc.bind(1, id).bind(2, d.name).bind(3, d.computed);
         cc.step();
+    }
+    auto xc = db_.prepare("INSERT INTO mssx_xml_columns VALUES(?1,?2,?3,?4,?5)");
+    for (auto& d : t.columns) {
+        if (d.xml_collection.empty()) continue;
+        xc.reset();
+        xc.bind(1, id).bind(2, d.name).bind(3, d.xml_collection_schema).bind(4, d.xml_collection);
+        xc.bind(5, static_cast<int64_t>(d.xml_document));
+        xc.step();
     }
     auto x = db_.prepare("INSERT INTO mssx_indexes VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10)");
     for (size_t i = 0; i < t.indexes.size(); ++i) {
@@ -610,8 +632,8 @@ void mssx_catalog::clear_ident_last(const mssx_table_def& t)
 void mssx_catalog::drop_object(const mssx_object_ref& o)
 {
     dictionary_written();
-    for (const char* tab :
-         {"mssx_columns", "mssx_indexes", "mssx_foreign_keys", "mssx_checks", "mssx_computed", "mssx_objects"}) {
+    for (const char* tab : {"mssx_columns", "mssx_indexes", "mssx_foreign_keys", "mssx_checks", "mssx_computed",
+                            "mssx_xml_columns", "mssx_objects"}) {
         auto d = db_.prepare(std::string("DELETE FROM ") + tab + " WHERE object_id=?1");
         d.bind(1, o.object_id);
         d.step();

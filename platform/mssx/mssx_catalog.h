@@ -20,6 +20,10 @@ struct mssx_column_def {
     std::string default_text; // stored form: "((0))", "(getdate())", "(N'abc')"
     std::string collation;
     std::string computed; // T-SQL expression of a computed column, empty for a stored one
+    // typed xml: the XML schema collection its values are checked against (empty for untyped)
+    std::string xml_collection_schema;
+    std::string xml_collection;
+    bool xml_document = false;
 };
 
 struct mssx_index_def {

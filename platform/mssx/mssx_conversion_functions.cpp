@@ -8,6 +8,7 @@
 #include "platform/mssx/mssx_sql_function.h"
 #include "platform/mssx/mssx_value_text.h"
 #include "platform/mssx/mssx_variant.h"
+#include "platform/mssx/mssx_xml.h"
 
 namespace {
 
@@ -188,6 +189,8 @@ mssx_value mssx_cast_value(const mssx_value& v, const mssx_type& to, int style, 
     if (to.name == "sql_variant")
         return mssx_variant_store(from && from->name != "sql_variant" ? *from : mssx_variant_implied_type(v), v,
                                   dateformat);
+    if (to.name == "xml" && from && from->name == "xml") return v; // already xml: read as it is
+    if (to.name == "xml") return mssx_xml_content(std::get<std::string>(cast_to_text(v, to, style, from)));
     if (to.is_string()) return cast_to_text(v, to, style, from);
     if (to.is_exact_decimal()) {
         if (std::holds_alternative<mssx_blob>(v)) mssx_raise(mssx_msg::convert_data_type, {"varbinary", "numeric"});

@@ -12,6 +12,7 @@
 #include "platform/mssx/mssx_value.h"
 #include "platform/mssx/mssx_value_text.h"
 #include "platform/mssx/mssx_variant.h"
+#include "platform/mssx/mssx_xml.h"
 
 namespace {
 
@@ -250,6 +251,7 @@ mssx_value mssx_convert(const mssx_type& t, const mssx_value& v, const std::stri
     if (t.is_integer()) return to_integer(t, v);
     if (t.is_exact_decimal()) return to_exact_decimal(t, v);
     if (t.is_float()) return to_float(t, v);
+    if (t.name == "xml") return mssx_xml_content(std::get<std::string>(to_text(t, v)));
     if (t.is_string()) return to_text(t, v);
     if (t.is_binary()) return to_binary(t, v);
     if (t.is_datetime()) return to_datetime(t, v, dateformat);

@@ -4,6 +4,7 @@
 #include "platform/mssx/mssx_message.h"
 #include "platform/mssx/mssx_table_builder.h"
 #include "platform/mssx/mssx_table_storage.h"
+#include "platform/mssx/mssx_xml_schema.h"
 
 void mssx_batch_runner::create(size_t p, size_t e)
 {
@@ -47,6 +48,7 @@ void mssx_batch_runner::create_xml_schema_collection(size_t p, size_t e)
     if (!c.catalog().schema_exists(sch)) mssx_raise(mssx_msg::schema_not_found, {sch});
     if (c.catalog().xml_schema_collection_exists(sch, name)) mssx_raise(mssx_msg::object_exists, {name});
     std::string definition = mssx_text(mssx_make_type("nvarchar", {"max"}), eval(k, e));
+    mssx_xml_check_schema(definition);
     c.catalog().create_xml_schema_collection(sch, name, definition);
 }
 

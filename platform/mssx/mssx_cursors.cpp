@@ -104,6 +104,6 @@ void mssx_batch_runner::fetch(size_t p, size_t e)
     for (size_t i = 0; i < into.size(); ++i) {
         auto v = s.variables.find(into[i]);
         if (v == s.variables.end()) mssx_raise(mssx_msg::must_declare_variable, {into[i]}, T[p].line);
-        v->second.value = mssx_variable_value(v->second.type, row[i], s.dateformat);
+        v->second.value = mssx_variable_value(v->second.type, row[i], s.dateformat, cur.rows.columns[i].type);
     }
 }

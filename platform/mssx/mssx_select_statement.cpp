@@ -42,7 +42,7 @@ void mssx_batch_runner::select(size_t p, size_t e)
         for (size_t i = 0; i < items.size(); ++i) {
             auto it = s.variables.find(items[i].first);
             if (it == s.variables.end()) mssx_raise(mssx_msg::must_declare_variable, {items[i].first});
-            it->second.value = mssx_variable_value(it->second.type, r.rows.back()[i], s.dateformat);
+            it->second.value = mssx_variable_value(it->second.type, r.rows.back()[i], s.dateformat, r.columns[i].type);
         }
         return;
     }

@@ -59,6 +59,12 @@ void mssx_table_builder::add_column(const mssx_column_spec& spec)
         col.seed = spec.seed;
         col.increment = spec.increment;
         if (!spec.collation.empty()) col.collation = spec.collation;
+        if (!spec.xml_schema.empty()) {
+            mssx_split_object(spec.xml_schema, col.xml_collection_schema, col.xml_collection);
+            if (!r.c.catalog().xml_schema_collection_exists(col.xml_collection_schema, col.xml_collection))
+                mssx_raise(mssx_msg::xml_collection_missing, {spec.xml_schema.back()});
+            col.xml_document = spec.xml_document;
+        }
         bool whole_decimal = (col.type.name == "decimal" || col.type.name == "numeric") && col.type.scale == 0;
         if (col.identity && ((!col.type.is_integer() && !whole_decimal) || col.type.name == "bit"))
             mssx_raise(mssx_msg::identity_column_type, {col.name});

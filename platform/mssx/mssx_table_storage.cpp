@@ -1,10 +1,12 @@
 #include "platform/mssx/mssx_table_storage.h"
 #include "platform/mssx/mssx_expr_functions.h"
 #include "platform/mssx/mssx_message.h"
+#include "platform/mssx/mssx_xml_schema.h"
 
 std::string mssx_column_sql(const mssx_column_def& d)
 {
-    return mssx_sq_ident(d.name) + " " + d.type.storage_decl() + mssx_collate_clause(d.type, d.collation);
+    return mssx_sq_ident(d.name) + " " + d.type.storage_decl() + mssx_collate_clause(d.type, d.collation) +
+           mssx_xml_check_clause(d);
 }
 
 void mssx_create_storage_index(mssx_sqlite& db, const mssx_table_def& t, const mssx_index_def& ix,

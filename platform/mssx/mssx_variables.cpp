@@ -45,8 +45,10 @@ void mssx_batch_runner::declare(size_t p, size_t e)
     }
 }
 
-mssx_value mssx_variable_value(const mssx_type& t, const mssx_value& v, const std::string& dateformat)
+mssx_value mssx_variable_value(const mssx_type& t, const mssx_value& v, const std::string& dateformat,
+                               const std::optional<mssx_type>& from)
 {
+    if (t.name == "xml" && from && from->name == "xml") return v;
     if (!mssx_is_null(v) && (t.is_string() || t.is_binary()) && !mssx_variant_tagged(v))
         return mssx_cast_value(v, t, 0, std::nullopt, dateformat);
     return mssx_convert(t, v, dateformat);

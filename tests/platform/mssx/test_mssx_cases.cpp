@@ -190,6 +190,7 @@ TEST_F(MssxCases, VariablesCutTextAsSqlServerDoes) { run_file("variable_assignme
 TEST_F(MssxCases, DynamicSqlWithParameters) { run_file("dynamic_sql.sql"); }
 TEST_F(MssxCases, FromListsAndSetOperations) { run_file("query_forms.sql"); }
 TEST_F(MssxCases, HierarchyidInSqlServersBinaryForm) { run_file("hierarchyid.sql"); }
+TEST_F(MssxCases, XmlValuesAreWellFormed) { run_file("xml.sql"); }
 
 // One script with every construct the server accepts, loaded by the client as a user loads it (no statement
 // refused); what each table holds is compared with what SQL Server stores for it.
