@@ -230,6 +230,21 @@ void mssx_batch_runner::run_statement(const mssx_statement& st)
     }
 }
 
+void mssx_batch_runner::all_or_nothing(const std::function<void()>& run)
+{
+    const int64_t affected_before = out.rows_affected;
+    s.db.exec("SAVEPOINT mssx_statement");
+    try {
+        run();
+    } catch (const mssx_error&) {
+        s.db.exec("ROLLBACK TO mssx_statement");
+        s.db.exec("RELEASE mssx_statement");
+        out.rows_affected = affected_before;
+        throw;
+    }
+    s.db.exec("RELEASE mssx_statement");
+}
+
 void mssx_batch_runner::dispatch(const mssx_statement& st)
 {
     size_t p = st.begin, e = st.end;
@@ -249,11 +264,11 @@ void mssx_batch_runner::dispatch(const mssx_statement& st)
     case kind::alter:
         return alter_table(p, e);
     case kind::insert:
-        return insert(p, e);
+        return all_or_nothing([&] { insert(p, e); });
     case kind::bulk_insert:
         return bulk_insert(p, e);
     case kind::update_delete:
-        return update_delete(p, e);
+        return all_or_nothing([&] { update_delete(p, e); });
     case kind::select:
         return select(p, e);
     case kind::raiserror:

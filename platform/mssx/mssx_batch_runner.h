@@ -1,6 +1,7 @@
 // The runner of one batch: walks its statements, first to compile them, then to run them.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -42,6 +43,9 @@ struct mssx_batch_runner {
     void run_statement(const mssx_statement& st);
     // Runs a simple statement by its kind.
     void dispatch(const mssx_statement& st);
+    // Runs a statement that writes rows so that it changes all of them or none: a failure on a later
+    // row takes back the rows before it, as SQL Server's statements do.
+    void all_or_nothing(const std::function<void()>& run);
     // A label at p, while compiling: it must be new to the batch.
     void declare_label(size_t p);
 

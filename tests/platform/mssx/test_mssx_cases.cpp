@@ -187,6 +187,7 @@ TEST_F(MssxCases, Cursors) { run_file("cursors.sql"); }
 TEST_F(MssxCases, RefusedStatementsAreRefusedAlone) { run_file("refused_statements.sql"); }
 TEST_F(MssxCases, TopCounts) { run_file("top_forms.sql"); }
 TEST_F(MssxCases, VariablesCutTextAsSqlServerDoes) { run_file("variable_assignment.sql"); }
+TEST_F(MssxCases, StatementsWriteAllTheirRowsOrNone) { run_file("statement_atomicity.sql"); }
 TEST_F(MssxCases, DynamicSqlWithParameters) { run_file("dynamic_sql.sql"); }
 TEST_F(MssxCases, FromListsAndSetOperations) { run_file("query_forms.sql"); }
 TEST_F(MssxCases, HierarchyidInSqlServersBinaryForm) { run_file("hierarchyid.sql"); }
