@@ -13,9 +13,8 @@ struct refusal {
 const char* const k_setup[] = {
     "CREATE TABLE dbo.p (id int NOT NULL CONSTRAINT pk_p PRIMARY KEY, v int NULL)",
     "CREATE INDEX ix_v ON dbo.p(v)",
-    // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one statement on two lines
-    "CREATE TABLE dbo.c (id int NOT NULL, pid int NULL CONSTRAINT fk_c REFERENCES dbo.p(id), "
-    "d int NOT NULL CONSTRAINT df_d DEFAULT 1)",
+    ("CREATE TABLE dbo.c (id int NOT NULL, pid int NULL CONSTRAINT fk_c REFERENCES dbo.p(id), "
+     "d int NOT NULL CONSTRAINT df_d DEFAULT 1)"),
     "INSERT INTO dbo.c (id) VALUES (1)",
     "INSERT INTO dbo.c (id) VALUES (2)",
 };
