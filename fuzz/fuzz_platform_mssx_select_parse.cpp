@@ -51,6 +51,15 @@ struct span_checker {
 
     void core(const mssx_select_core& c)
     {
+        if (c.nested) {
+            // a query in parentheses after a set operation: its own spans, inside them
+            token(c.open);
+            if (c.close == k_mssx_no_token || c.close >= to || c.close <= c.open) __builtin_trap();
+            span_checker inner{c.open + 1, c.close, c.open + 1};
+            inner.query(*c.nested);
+            at = c.close + 1;
+            return;
+        }
         token(c.select);
         token(c.quantifier);
         token(c.top);
