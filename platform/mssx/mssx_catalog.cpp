@@ -183,10 +183,7 @@ void mssx_catalog::move_to_padded_collation()
         throw;
     }
     // keys are ordered by the new comparison from here on
-    mssx_sqlite order;
-    order.open(file, false);
-    mssx_register_expression_functions(order.get());
-    order.exec(std::string("REINDEX ") + k_mssx_padded_ci);
+    mssx_reindex_collation(file, k_mssx_padded_ci);
 }
 
 // The file's user_version from which hierarchyid columns hold SQL Server's binary form.

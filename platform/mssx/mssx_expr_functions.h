@@ -23,6 +23,9 @@ std::string mssx_collate_clause(const mssx_type& t, const std::string& collation
 
 // Registers the collations, like(), mssx_cast(), the exact arithmetic and the exact aggregates on a database handle.
 void mssx_register_expression_functions(sqlite3* db);
+// Orders the keys of the database file anew by `collation`, on a connection of its own that knows the
+// server's collations: a file moved to another comparison keeps no index in the old order.
+void mssx_reindex_collation(const std::string& file, const std::string& collation);
 
 // Name of the exact SUM (or AVG) aggregate that keeps `scale` digits.
 std::string mssx_exact_sum_name(int scale);

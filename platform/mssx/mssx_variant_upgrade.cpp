@@ -147,8 +147,5 @@ void mssx_variant_upgrade(mssx_sqlite& db)
         throw;
     }
     // keys are ordered by the new comparison from here on
-    mssx_sqlite order;
-    order.open(file, false);
-    mssx_register_expression_functions(order.get());
-    order.exec(std::string("REINDEX ") + k_mssx_variant_collation);
+    mssx_reindex_collation(file, k_mssx_variant_collation);
 }
